@@ -1,0 +1,57 @@
+#include "cli_options.h"
+
+namespace vorlacim {
+
+const char* const kCliHelp =
+    "Uso: vorlacim-cli [--config ARQUIVO] [--trace-sql ARQUIVO] PRIMEIRA ULTIMA\n"
+    "\n"
+    "Restaura no banco de dados em uso os pedidos do período que faltam nele,\n"
+    "copiando-os dos bancos de backup (a pasta de backup local e a de cada\n"
+    "estação da tabela de estações). Só insere: nada é alterado nem apagado.\n"
+    "\n"
+    "  PRIMEIRA, ULTIMA   as datas do período como seriam digitadas nos campos\n"
+    "                     da janela, dia/mês/ano com dois dígitos (ex.: 01/02/24);\n"
+    "                     um argumento vazio (\"\") vale por um campo não preenchido\n"
+    "  --config ARQUIVO   arquivo de configuração a usar no lugar do padrão\n"
+    "  --trace-sql ARQUIVO  acrescenta ao ARQUIVO cada comando SQL executado\n"
+    "  --help             mostra esta ajuda\n"
+    "\n"
+    "O registro da restauração aparece na saída padrão e é gravado no arquivo\n"
+    "de log c:\\norbiqua\\ErrosDoVorlacim.txt (pelo mapa de unidades).\n"
+    "\n"
+    "Código de saída: 0 concluída e log gravado; 1 interrompida por uma falha\n"
+    "(mensagem na saída de erro); 2 uso ou configuração inválidos; 3 concluída,\n"
+    "mas o arquivo de log não pôde ser gravado.\n";
+
+CliOptions ParseCliOptions(const std::vector<std::string>& args) {
+  CliOptions options;
+  std::vector<std::string> dates;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](const char* option) {
+      if (i + 1 >= args.size()) throw UsageError(std::string("falta o valor de ") + option);
+      return args[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--config") {
+      options.config = value("--config");
+    } else if (arg == "--trace-sql") {
+      options.trace_sql = value("--trace-sql");
+    } else if (arg == "--") {
+      dates.insert(dates.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+      throw UsageError("opção desconhecida: " + arg);
+    } else {
+      dates.push_back(arg);
+    }
+  }
+  if (options.help) return options;
+  if (dates.size() != 2) throw UsageError("informe as duas datas do período");
+  options.first = dates[0].empty() ? kUntouchedDateField : dates[0];
+  options.last = dates[1].empty() ? kUntouchedDateField : dates[1];
+  return options;
+}
+
+}  // namespace vorlacim

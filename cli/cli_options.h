@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorlacim {
+
+struct CliOptions {
+  bool help = false;
+  std::optional<std::filesystem::path> config;
+  std::optional<std::filesystem::path> trace_sql;
+  std::string first;  // the date fields' texts; empty means untouched
+  std::string last;
+};
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError.
+CliOptions ParseCliOptions(const std::vector<std::string>& args);
+
+// What an untouched date field reads.
+inline constexpr const char* kUntouchedDateField = "  /  /  ";
+
+extern const char* const kCliHelp;
+
+}  // namespace vorlacim

@@ -1,0 +1,93 @@
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "data_module.h"
+#include "restore_run.h"
+#include "settings.h"
+#include "text_encoding.h"
+
+namespace {
+
+// The run log is single-byte; a terminal wants UTF-8, and a bare carriage
+// return inside an entry would hide the text before it.
+void PrintEntry(const std::string& entry) {
+  std::string shown = vorlacim::Cp1252ToUtf8(entry);
+  for (char& c : shown) {
+    if (c == '\r') c = '\n';
+  }
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// One entry per statement: a header line with the connection and the
+// statement's length in bytes, then the statement itself, so that texts
+// holding line breaks read back exactly.
+class SqlTrace {
+ public:
+  explicit SqlTrace(const std::filesystem::path& file) : out_(file, std::ios::binary | std::ios::app) {
+    if (!out_) throw std::runtime_error("não foi possível abrir o arquivo de rastreio " + file.string());
+  }
+  void Write(const std::string& connection, std::string_view sql) {
+    out_ << "-- " << connection << ' ' << sql.size() << '\n';
+    out_.write(sql.data(), static_cast<std::streamsize>(sql.size()));
+    out_ << '\n';
+    out_.flush();
+  }
+
+ private:
+  std::ofstream out_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vorlacim;
+  CliOptions options;
+  try {
+    options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    std::cerr << "vorlacim-cli: " << e.what() << "\n\n" << kCliHelp;
+    return 2;
+  }
+  if (options.help) {
+    std::cout << kCliHelp;
+    return 0;
+  }
+
+  Settings settings;
+  try {
+    settings = LoadSettingsFor(options.config);
+  } catch (const std::exception& e) {
+    std::cerr << "vorlacim-cli: " << e.what() << '\n';
+    return 2;
+  }
+
+  try {
+    TDM dm(settings);
+    std::unique_ptr<SqlTrace> trace;
+    if (options.trace_sql) {
+      trace = std::make_unique<SqlTrace>(*options.trace_sql);
+      for (Connection* c : {&dm.SQLConnection1, &dm.SQLConnection2}) {
+        c->SetTrace([&trace, name = c->Name()](std::string_view sql) { trace->Write(name, sql); });
+      }
+    }
+    RestoreEngine engine(dm, settings);
+    engine.Log().SetSink(PrintEntry);
+    const RunOutcome outcome = engine.RestoreRun(options.first, options.last);
+    if (!outcome.error_log_written) {
+      std::cerr << "vorlacim-cli: a restauração foi concluída, mas o arquivo de log não foi gravado: "
+                << outcome.error_log_problem << '\n';
+      return 3;
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "vorlacim-cli: a restauração foi interrompida por uma falha: " << e.what() << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "date_time.h"
+#include "param_list.h"
+#include "path_map.h"
+
+namespace vorlacim {
+
+// One value of a fetched row, in the client's own terms.
+struct CellValue {
+  enum class Kind { Null, Text, Integer, Scaled, Double, Date, Time, Timestamp };
+  Kind kind = Kind::Null;
+  std::string text;         // Text (CHAR keeps its padding) and whole BLOBs
+  std::int64_t integer = 0; // Integer, and Scaled with `scale`
+  int scale = 0;            // Scaled: value = integer * 10^scale (scale <= 0)
+  double real = 0;          // Double
+  DateTime date_time;       // Date, Time, Timestamp
+};
+
+struct ResultColumn {
+  std::string name;         // as the server names it (upper case)
+  // The client's SQL type without the null flag (SQL_TEXT, SQL_VARYING, ...)
+  // and its scale, to check a result against a dataset's field list.
+  int sql_type = 0;
+  int sql_subtype = 0;
+  int scale = 0;
+};
+
+struct ResultSet {
+  std::vector<ResultColumn> columns;
+  std::vector<std::vector<CellValue>> rows;
+};
+
+// A connection of the data module with its parameter list. It connects on
+// demand (Select, ExecuteDirect) with the list's User_Name, Password,
+// RoleName and SQLDialect, no connection character set unless ServerCharSet
+// names one, and the database string of "DataBase" mapped through the drive
+// map. Move-only; the destructor disconnects and never throws.
+class Connection {
+ public:
+  Connection(std::string name, ParamList params, DriveMap drives = {});
+  ~Connection();
+  Connection(Connection&&) noexcept;
+  Connection& operator=(Connection&&) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  const std::string& Name() const { return name_; }
+  ParamList& Params() { return params_; }
+  const ParamList& Params() const { return params_; }
+  void SetDriveMap(DriveMap drives);
+
+  bool Connected() const;
+  void Connect();     // throws DatabaseError or UnmappedPathError
+  void Disconnect();  // never throws
+
+  // Runs a query and fetches every row, BLOBs whole. Read committed.
+  ResultSet Select(std::string_view sql);
+  // Runs one statement in a transaction of its own and commits it.
+  void ExecuteDirect(std::string_view sql);
+
+  // Called with every statement text before it runs (for --trace-sql).
+  void SetTrace(std::function<void(std::string_view)> trace);
+
+ private:
+  struct Impl;
+  std::string name_;
+  ParamList params_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vorlacim

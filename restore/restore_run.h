@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "backup_folders.h"
+#include "data_module.h"
+#include "run_log.h"
+#include "settings.h"
+
+namespace vorlacim {
+
+// Where a run is; reported beside the run log, never in it.
+struct RunProgress {
+  int database = 0;   // 1-based backup database being scanned
+  int databases = 0;
+  long order = 0;     // orders of this database handled so far
+  long orders = 0;    // orders of the period in this database
+  long restored_rows = 0;
+};
+
+struct RunOutcome {
+  std::filesystem::path error_log_file;  // where the run log was saved
+  bool error_log_written = false;
+  std::string error_log_problem;         // why it was not (UTF-8, like every exception message)
+};
+
+// The restore run over the data module's connections and datasets.
+class RestoreEngine {
+ public:
+  RestoreEngine(TDM& dm, const Settings& settings) : dm_(dm), settings_(settings) {}
+
+  RunLog& Log() { return log_; }
+  BackupFolders& Folders() { return folders_; }
+  void SetProgress(std::function<void(const RunProgress&)> progress) { progress_ = std::move(progress); }
+
+  // One whole run with the two date fields' texts. Completes (closing lines
+  // written, error-log file saved or its failure told in the outcome) or
+  // throws the failure that ended it; lines already appended stay.
+  RunOutcome RestoreRun(std::string_view first, std::string_view last);
+
+  std::filesystem::path StationsFile() const;
+  std::filesystem::path ErrorLogFile() const;
+
+ private:
+  bool OpenPeriodOrders(std::string_view first, std::string_view last);
+  void Report(const RunProgress& progress) const;
+
+  TDM& dm_;
+  const Settings& settings_;
+  RunLog log_;
+  BackupFolders folders_;
+  std::function<void(const RunProgress&)> progress_;
+};
+
+}  // namespace vorlacim

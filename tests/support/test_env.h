@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "param_list.h"
+
+namespace vorlacim::test {
+
+// The loopback Firebird server that scripts/test starts for the tests:
+// VORLACIM_TEST_FB_HOST (default "127.0.0.1/3051") and the SYSDBA password
+// VORLACIM_TEST_FB_PASSWORD (default "masterkey-tests").
+std::string ServerHost();
+std::string ServerPassword();
+// User_Name and Password for the test server, on top of the defaults.
+ParamList ServerParams(ParamList base);
+
+// "host/port:/abs/path" for a database file that the test server opens.
+std::string ServerDatabaseString(const std::filesystem::path& file);
+
+// A fresh folder for one test under the build's scratch root, removed when
+// it goes out of scope unless VORLACIM_KEEP_TEST_DIRS is set. Files in it are
+// readable by the server process.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& hint);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Creates a database file holding the five order tables, through the
+// embedded engine (no server involved; the file must not be open elsewhere).
+void CreateOrderDatabase(const std::filesystem::path& file);
+// Runs statements (separated by ";" at line ends) on a database string.
+void RunScript(const std::string& database, const std::string& script);
+
+}  // namespace vorlacim::test
