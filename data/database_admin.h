@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "param_list.h"
 
@@ -13,5 +14,8 @@ namespace vorlacim {
 // line), each committed. Used by the tests, the demo and the benchmarks.
 void CreateDatabase(std::string_view client_database, const ParamList& params,
                     std::string_view script);
+
+// The statements of such a script, without their ";" and surrounding blanks.
+std::vector<std::string> SplitScript(std::string_view script);
 
 }  // namespace vorlacim

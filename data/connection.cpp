@@ -1,0 +1,350 @@
+#include "connection.h"
+
+#include <ibase.h>
+
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <utility>
+
+#include "database_error.h"
+#include "fb_status.h"
+
+namespace vorlacim {
+namespace {
+
+// Room for this many columns before a describe has to follow the prepare;
+// the widest table of the system has 62.
+constexpr int kInitialColumns = 64;
+
+// An XSQLDA is a header followed by a variable number of XSQLVARs.
+class Sqlda {
+ public:
+  explicit Sqlda(int columns) { Resize(columns); }
+  void Resize(int columns) {
+    const std::size_t bytes = XSQLDA_LENGTH(columns);
+    storage_.assign((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t),
+                    std::max_align_t{});
+    get()->version = SQLDA_VERSION1;
+    get()->sqln = static_cast<ISC_SHORT>(columns);
+  }
+  XSQLDA* get() { return reinterpret_cast<XSQLDA*>(storage_.data()); }
+
+ private:
+  std::vector<std::max_align_t> storage_;
+};
+
+template <typename T>
+T Load(const char* data) {
+  T value;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+void SetTime(DateTime& out, ISC_TIME time) {
+  std::tm parts{};
+  isc_decode_sql_time(&time, &parts);
+  out.hour = parts.tm_hour;
+  out.minute = parts.tm_min;
+  out.second = parts.tm_sec;
+  out.fraction = static_cast<int>(time % 10000);
+}
+
+void SetDate(DateTime& out, ISC_DATE date) {
+  std::tm parts{};
+  isc_decode_sql_date(&date, &parts);
+  out.year = parts.tm_year + 1900;
+  out.month = parts.tm_mon + 1;
+  out.day = parts.tm_mday;
+}
+
+std::string BuildDpb(const ParamList& params, unsigned dialect) {
+  std::string dpb(1, static_cast<char>(isc_dpb_version1));
+  auto add_text = [&](char tag, const std::string& value, const char* what) {
+    if (value.empty()) return;
+    if (value.size() > 255) {
+      throw DatabaseError("isc_attach_database", {std::string(what) + " is longer than 255 bytes"},
+                          0, 0);
+    }
+    dpb += tag;
+    dpb += static_cast<char>(value.size());
+    dpb += value;
+  };
+  add_text(isc_dpb_user_name, params.Get("User_Name"), "User_Name");
+  add_text(isc_dpb_password, params.Get("Password"), "Password");
+  // A role the database does not define is accepted and ignored by the server.
+  add_text(isc_dpb_sql_role_name, params.Get("RoleName"), "RoleName");
+  // Without a connection character set the server hands texts over byte for
+  // byte, which is what the restore copies.
+  add_text(isc_dpb_lc_ctype, params.Get("ServerCharSet"), "ServerCharSet");
+  dpb += static_cast<char>(isc_dpb_sql_dialect);
+  dpb += static_cast<char>(4);
+  for (int i = 0; i < 4; ++i) dpb += static_cast<char>((dialect >> (8 * i)) & 0xFF);
+  return dpb;
+}
+
+unsigned DialectOf(const ParamList& params) {
+  const std::string text = params.Get("SQLDialect");
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < 1 || value > 3) return 3;
+  return value;
+}
+
+std::string Tpb(bool read_only, bool wait) {
+  std::string tpb;
+  tpb += static_cast<char>(isc_tpb_version3);
+  tpb += static_cast<char>(read_only ? isc_tpb_read : isc_tpb_write);
+  tpb += static_cast<char>(isc_tpb_read_committed);
+  tpb += static_cast<char>(isc_tpb_rec_version);
+  tpb += static_cast<char>(wait ? isc_tpb_wait : isc_tpb_nowait);
+  return tpb;
+}
+
+unsigned short LengthField(const std::string& sql) {
+  // 0 makes the client read up to the terminating zero, past 64 KB.
+  return sql.size() <= std::numeric_limits<unsigned short>::max()
+             ? static_cast<unsigned short>(sql.size())
+             : 0;
+}
+
+}  // namespace
+
+struct Connection::Impl {
+  DriveMap drives;
+  std::function<void(std::string_view)> trace;
+  unsigned dialect = 3;
+  std::string read_tpb;
+  std::string write_tpb;
+  // Declared before the statement so that the statement goes first.
+  fb::Database db;
+  fb::Statement statement;
+  // Reused by every Select: the descriptor and its output buffers.
+  Sqlda out{kInitialColumns};
+  std::vector<std::vector<ISC_INT64>> buffers;
+  std::vector<short> null_flags;
+
+  void Drop() noexcept {
+    statement.Free();
+    db.Detach();
+  }
+
+  void Trace(std::string_view sql) const {
+    if (trace) trace(sql);
+  }
+
+  ResultSet RunSelect(const std::string& sql);
+  void Bind(XSQLDA* da);
+  CellValue Read(const XSQLVAR& var, fb::Transaction& tr, const std::string& sql);
+};
+
+void Connection::Impl::Bind(XSQLDA* da) {
+  const int n = da->sqld;
+  buffers.resize(static_cast<std::size_t>(n));
+  null_flags.assign(static_cast<std::size_t>(n), 0);
+  for (int i = 0; i < n; ++i) {
+    XSQLVAR& var = da->sqlvar[i];
+    // VARCHARs carry a two-byte length in front.
+    const std::size_t bytes = static_cast<std::size_t>(var.sqllen) + sizeof(short);
+    auto& buffer = buffers[static_cast<std::size_t>(i)];
+    buffer.assign((bytes + sizeof(ISC_INT64) - 1) / sizeof(ISC_INT64), 0);
+    var.sqldata = reinterpret_cast<char*>(buffer.data());
+    var.sqlind = &null_flags[static_cast<std::size_t>(i)];
+    var.sqltype = static_cast<short>(var.sqltype | 1);  // always report NULL in sqlind
+  }
+}
+
+CellValue Connection::Impl::Read(const XSQLVAR& var, fb::Transaction& tr, const std::string& sql) {
+  CellValue cell;
+  if (*var.sqlind < 0) return cell;
+  const char* data = var.sqldata;
+  auto integer = [&](std::int64_t value) {
+    cell.integer = value;
+    cell.scale = var.sqlscale;
+    cell.kind = var.sqlscale == 0 ? CellValue::Kind::Integer : CellValue::Kind::Scaled;
+  };
+  switch (var.sqltype & ~1) {
+    case SQL_TEXT:
+      cell.kind = CellValue::Kind::Text;
+      cell.text.assign(data, static_cast<std::size_t>(var.sqllen));
+      break;
+    case SQL_VARYING: {
+      const auto length = Load<unsigned short>(data);
+      cell.kind = CellValue::Kind::Text;
+      cell.text.assign(data + sizeof(short), length);
+      break;
+    }
+    case SQL_SHORT: integer(Load<ISC_SHORT>(data)); break;
+    case SQL_LONG: integer(Load<ISC_LONG>(data)); break;
+    case SQL_INT64: integer(Load<ISC_INT64>(data)); break;
+    case SQL_BOOLEAN:
+      cell.kind = CellValue::Kind::Integer;
+      cell.integer = Load<unsigned char>(data) != 0 ? 1 : 0;
+      break;
+    case SQL_FLOAT:
+      cell.kind = CellValue::Kind::Double;
+      cell.real = Load<float>(data);
+      break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+      cell.kind = CellValue::Kind::Double;
+      cell.real = Load<double>(data);
+      break;
+    case SQL_TYPE_DATE:
+      cell.kind = CellValue::Kind::Date;
+      SetDate(cell.date_time, Load<ISC_DATE>(data));
+      break;
+    case SQL_TYPE_TIME:
+      cell.kind = CellValue::Kind::Time;
+      SetTime(cell.date_time, Load<ISC_TIME>(data));
+      break;
+    case SQL_TIMESTAMP: {
+      const auto stamp = Load<ISC_TIMESTAMP>(data);
+      cell.kind = CellValue::Kind::Timestamp;
+      SetDate(cell.date_time, stamp.timestamp_date);
+      SetTime(cell.date_time, stamp.timestamp_time);
+      break;
+    }
+    case SQL_BLOB: {
+      fb::Blob blob(db, tr, Load<ISC_QUAD>(data));
+      cell.kind = CellValue::Kind::Text;
+      cell.text = blob.ReadAll();
+      break;
+    }
+    case SQL_NULL:
+      break;
+    default:
+      throw DatabaseError("isc_dsql_fetch",
+                          {"column " + std::string(var.aliasname, static_cast<std::size_t>(var.aliasname_length)) +
+                           " has a type this program cannot read (" + std::to_string(var.sqltype & ~1) + ")"},
+                          0, 0, sql);
+  }
+  return cell;
+}
+
+ResultSet Connection::Impl::RunSelect(const std::string& sql) {
+  fb::Transaction tr(db, read_tpb);
+  fb::Status status;
+  XSQLDA* da = out.get();
+  isc_dsql_prepare(status, tr.get(), statement.get(), LengthField(sql), sql.c_str(),
+                   static_cast<unsigned short>(dialect), da);
+  fb::check(status, "isc_dsql_prepare", sql);
+  if (da->sqld > da->sqln) {
+    out.Resize(da->sqld);
+    da = out.get();
+    isc_dsql_describe(status, statement.get(), static_cast<unsigned short>(dialect), da);
+    fb::check(status, "isc_dsql_describe", sql);
+  }
+  Bind(da);
+
+  ResultSet result;
+  result.columns.reserve(static_cast<std::size_t>(da->sqld));
+  for (int i = 0; i < da->sqld; ++i) {
+    const XSQLVAR& var = da->sqlvar[i];
+    result.columns.push_back(ResultColumn{
+        std::string(var.aliasname, static_cast<std::size_t>(var.aliasname_length)),
+        var.sqltype & ~1, var.sqlsubtype, var.sqlscale});
+  }
+
+  isc_dsql_execute(status, tr.get(), statement.get(), static_cast<unsigned short>(dialect),
+                   nullptr);
+  fb::check(status, "isc_dsql_execute", sql);
+  if (da->sqld > 0) {
+    // Closes the cursor however the fetch ends, before the transaction goes.
+    struct CursorGuard {
+      fb::Statement& statement;
+      ~CursorGuard() { statement.CloseCursor(); }
+    } guard{statement};
+    for (;;) {
+      const ISC_STATUS rc =
+          isc_dsql_fetch(status, statement.get(), static_cast<unsigned short>(dialect), da);
+      if (rc == 100) break;
+      if (rc != 0) {
+        fb::check(status, "isc_dsql_fetch", sql);
+        throw DatabaseError("isc_dsql_fetch", {"fetch failed"}, rc, 0, sql);
+      }
+      auto& row = result.rows.emplace_back();
+      row.reserve(static_cast<std::size_t>(da->sqld));
+      for (int i = 0; i < da->sqld; ++i) row.push_back(Read(da->sqlvar[i], tr, sql));
+    }
+  }
+  tr.Commit(sql);
+  return result;
+}
+
+Connection::Connection(std::string name, ParamList params, DriveMap drives)
+    : name_(std::move(name)), params_(std::move(params)), impl_(std::make_unique<Impl>()) {
+  impl_->drives = std::move(drives);
+}
+
+Connection::~Connection() = default;
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&&) noexcept = default;
+
+void Connection::SetDriveMap(DriveMap drives) {
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  impl_->drives = std::move(drives);
+}
+
+bool Connection::Connected() const { return impl_ && static_cast<bool>(impl_->db); }
+
+void Connection::Connect() {
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  if (impl_->db) return;
+  const unsigned dialect = DialectOf(params_);
+  const std::string database = MapDatabaseString(params_.Get("DataBase"), impl_->drives);
+  const std::string dpb = BuildDpb(params_, dialect);
+
+  fb::Database db;
+  fb::Status status;
+  isc_attach_database(status, static_cast<short>(database.size()), database.c_str(), db.get(),
+                      static_cast<short>(dpb.size()), dpb.data());
+  fb::check(status, "isc_attach_database");
+  fb::Statement statement(db);
+
+  const bool wait = !EqualsIgnoreCase(params_.Get("WaitOnLocks"), "False");
+  impl_->dialect = dialect;
+  impl_->read_tpb = Tpb(true, wait);
+  impl_->write_tpb = Tpb(false, wait);
+  impl_->db = std::move(db);
+  impl_->statement = std::move(statement);
+}
+
+void Connection::Disconnect() {
+  if (impl_) impl_->Drop();
+}
+
+ResultSet Connection::Select(std::string_view sql) {
+  Connect();
+  const std::string text(sql);
+  impl_->Trace(text);
+  try {
+    return impl_->RunSelect(text);
+  } catch (const DatabaseError& error) {
+    if (fb::IsConnectionLost(error)) impl_->Drop();  // the next call attaches anew
+    throw;
+  }
+}
+
+void Connection::ExecuteDirect(std::string_view sql) {
+  Connect();
+  const std::string text(sql);
+  impl_->Trace(text);
+  try {
+    fb::Transaction tr(impl_->db, impl_->write_tpb);
+    fb::ExecuteImmediate(impl_->db, &tr, text, text, impl_->dialect);
+    tr.Commit(text);
+  } catch (const DatabaseError& error) {
+    if (fb::IsConnectionLost(error)) impl_->Drop();
+    throw;
+  }
+}
+
+void Connection::SetTrace(std::function<void(std::string_view)> trace) {
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  impl_->trace = std::move(trace);
+}
+
+}  // namespace vorlacim

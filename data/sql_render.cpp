@@ -1,0 +1,134 @@
+#include "sql_render.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vorlacim {
+
+namespace {
+
+// Rounds `value` to `decimals` places on its 18-significant-digit decimal
+// expansion, so results do not depend on binary noise below that (2.665 is
+// stored as 2.66500000000000004 and goes up; 2.675 is 2.67499999999999982
+// and stays). All rounding happens on the digit string.
+std::string AsSqlFixed(double value, int decimals) {
+  if (!std::isfinite(value)) return "0." + std::string(decimals, '0');
+
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 17);
+  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+
+  const bool negative = sci.front() == '-';
+  if (negative) sci.remove_prefix(1);
+  const std::size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  int exponent = 0;
+  std::string_view exp_text = sci.substr(e + 1);
+  if (exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+
+  // Lay the digits out as integer part + fraction, integer part never empty.
+  const int point = exponent + 1;  // digits before the decimal point
+  std::string all;
+  std::size_t int_len;
+  if (point <= 0) {
+    all = std::string(static_cast<std::size_t>(1 - point), '0') + digits;
+    int_len = 1;
+  } else {
+    all = digits;
+    if (all.size() < static_cast<std::size_t>(point)) all.append(point - all.size(), '0');
+    int_len = static_cast<std::size_t>(point);
+  }
+  const std::size_t keep = int_len + static_cast<std::size_t>(decimals);
+  if (all.size() < keep + 1) all.append(keep + 1 - all.size(), '0');
+
+  std::string kept = all.substr(0, keep);
+  if (all[keep] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) {
+      kept.insert(kept.begin(), '1');
+      ++int_len;
+    } else {
+      ++kept[i - 1];
+    }
+  }
+
+  std::string int_part = kept.substr(0, int_len);
+  const std::string frac_part = kept.substr(int_len);
+  const std::size_t first = int_part.find_first_not_of('0');
+  int_part = first == std::string::npos ? "0" : int_part.substr(first);
+
+  const bool is_zero = int_part == "0" && frac_part.find_first_not_of('0') == std::string::npos;
+  return (negative && !is_zero ? "-" : "") + int_part + "." + frac_part;
+}
+
+void AppendTwoDigits(std::string& out, int value) {
+  value = ((value % 100) + 100) % 100;
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+std::string ReplaceApostrophes(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\'') c = '`';
+  }
+  return out;
+}
+
+std::string AsSqlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+std::string AsSqlCleanText(std::string_view text) { return ReplaceApostrophes(text); }
+
+std::string AsSqlInt(std::int32_t value) {
+  char buf[16];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, res.ptr);
+}
+
+std::string AsSqlDec2(double value) { return AsSqlFixed(value, 2); }
+
+std::string AsSqlDec4(double value) { return AsSqlFixed(value, 4); }
+
+std::string AsSqlDate(const DateTime& value) {
+  std::string out;
+  AppendTwoDigits(out, value.month);
+  out += '/';
+  AppendTwoDigits(out, value.day);
+  out += '/';
+  AppendTwoDigits(out, value.year);
+  return out;
+}
+
+std::string AsSqlTime(const DateTime& value) {
+  // Round to the millisecond first, then drop it: only the last half
+  // millisecond of a second carries into the next one. A carry past
+  // midnight wraps, the date is rendered apart.
+  const long long ms = ((value.hour * 60LL + value.minute) * 60LL + value.second) * 1000LL +
+                       (value.fraction + 5) / 10;
+  constexpr long long kDay = 86400;
+  const long long seconds = ((ms / 1000) % kDay + kDay) % kDay;
+  std::string out;
+  AppendTwoDigits(out, static_cast<int>(seconds / 3600));
+  out += ':';
+  AppendTwoDigits(out, static_cast<int>(seconds / 60 % 60));
+  out += ':';
+  AppendTwoDigits(out, static_cast<int>(seconds % 60));
+  return out;
+}
+
+}  // namespace vorlacim

@@ -1,0 +1,234 @@
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace vorlacim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string templ = (fs::temp_directory_path() / "vorlacim-settings-XXXXXX").string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = templ;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+  fs::path Write(const std::string& name, const std::string& content) const {
+    const fs::path file = path_ / name;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+  }
+
+ private:
+  fs::path path_;
+};
+
+void ExpectDefaults(const Settings& s) {
+  EXPECT_EQ(s.live_params.Entries(), DefaultLiveParams().Entries());
+  EXPECT_EQ(s.backup_params.Entries(), DefaultBackupParams().Entries());
+  EXPECT_EQ(s.live_database, kDefaultLiveDatabase);
+  EXPECT_EQ(s.alias_folder, kDefaultAliasFolder);
+  EXPECT_TRUE(s.drives.entries.empty());
+}
+
+TEST(LoadSettingsTest, MissingFileGivesDefaults) {
+  TempFolder dir;
+  const Settings s = LoadSettings(dir.path() / "nao-existe.ini");
+  ExpectDefaults(s);
+  EXPECT_TRUE(s.source.empty());
+}
+
+TEST(LoadSettingsTest, CommentsAndEmptySectionsLeaveDefaults) {
+  TempFolder dir;
+  const auto file = dir.Write("v.ini", "; nada aqui\n\n[SQLConnection2]   ; vazia\n# outra\n");
+  const Settings s = LoadSettings(file);
+  ExpectDefaults(s);
+  EXPECT_EQ(s.source, file);
+}
+
+TEST(LoadSettingsTest, ReadsEverySection) {
+  TempFolder dir;
+  const auto file = dir.Write("v.ini",
+                              "[SQLConnection1]            ; the live connection\n"
+                              "User_Name=operador\n"
+                              "Password=outra senha\n"
+                              "[sqlconnection2]\n"
+                              "DATABASE=D:\\bkp\\norbiqua.bd   ; backup\n"
+                              "interbase transisolation=Snapshot\n"
+                              "[Databases]\n"
+                              "Live=127.0.0.1/3051:C:\\norbiqua\\dados\\norbiqua.bd\n"
+                              "[ALIASES]\n"
+                              "norbiqua=C:\\outra\\dados  ; folder\n"
+                              "[Drives]\n"
+                              "C=/srv/norbiqua/c\n"
+                              "\\\\CAIXA2\\norbiqua=/srv/caixa2\n");
+  const Settings s = LoadSettings(file);
+
+  ParamList live = DefaultLiveParams();
+  live.Set("User_Name", "operador");
+  live.Set("Password", "outra senha");
+  EXPECT_EQ(s.live_params.Entries(), live.Entries());
+
+  // Set keeps each parameter's place; the list's own spelling is used.
+  ParamList backup = DefaultBackupParams();
+  backup.Set("Database", "D:\\bkp\\norbiqua.bd");
+  backup.Set("Interbase TransIsolation", "Snapshot");
+  EXPECT_EQ(s.backup_params.Entries(), backup.Entries());
+
+  EXPECT_EQ(s.live_database, "127.0.0.1/3051:C:\\norbiqua\\dados\\norbiqua.bd");
+  EXPECT_EQ(s.alias_folder, "C:\\outra\\dados");
+  const std::vector<std::pair<std::string, fs::path>> drives = {
+      {"C", "/srv/norbiqua/c"}, {"\\\\CAIXA2\\norbiqua", "/srv/caixa2"}};
+  EXPECT_EQ(s.drives.entries, drives);
+  EXPECT_EQ(s.source, file);
+}
+
+TEST(LoadSettingsTest, AcceptsBomCrLfAndLongestAllowedLine) {
+  TempFolder dir;
+  const std::string folder = "C:\\" + std::string(198 - 12, 'x');  // "NORBIQUA=" + 189 = 198
+  const auto file = dir.Write("v.ini", "\xEF\xBB\xBF[Aliases]\r\nNORBIQUA=" + folder + "\r\n");
+  EXPECT_EQ(LoadSettings(file).alias_folder, folder);
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string content;
+  int line;
+  const char* what;
+};
+
+class SettingsErrorTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(SettingsErrorTest, NamesFileAndLine) {
+  const auto& c = GetParam();
+  TempFolder dir;
+  const auto file = dir.Write("v.ini", c.content);
+  try {
+    LoadSettings(file);
+    ADD_FAILURE() << "no error";
+  } catch (const SettingsError& e) {
+    const std::string message = e.what();
+    EXPECT_TRUE(message.starts_with(file.string() + ":" + std::to_string(c.line) + ": "))
+        << message;
+    EXPECT_NE(message.find(c.what), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsErrorTest,
+    testing::Values(
+        ErrorCase{"UnknownEmptySection", "[Databases]\nLive=x\n[Outra]\n", 3, "seção desconhecida"},
+        ErrorCase{"UnknownSectionWithKey", "[SQLConnection3]\nUser_Name=x\n", 1,
+                  "seção desconhecida"},
+        ErrorCase{"KeyBeforeAnySection", "\nLive=x\n", 2, "seção desconhecida"},
+        ErrorCase{"UnknownKeyNamed", "[Databases]\nLive=x\nBackup=y\n", 3,
+                  "chave desconhecida \"Backup\""},
+        ErrorCase{"UnknownConnectionKey", "[SQLConnection1]\nUser_Name=x\nHostName=y\n", 3,
+                  "chave desconhecida"},
+        ErrorCase{"UnknownAlias", "[Aliases]\nOUTRO=C:\\x\n", 2, "chave desconhecida"},
+        ErrorCase{"LineWithoutEquals", "[Databases]\nLive\n", 2, "linha malformada"},
+        ErrorCase{"UnclosedSection", "[Databases\nLive=x\n", 1, "linha malformada"},
+        ErrorCase{"IndentedContinuation", "[Databases]\nLive=x\n  y\n", 3, "linha recuada"},
+        ErrorCase{"LineTooLong", "[Aliases]\nNORBIQUA=C:\\" + std::string(199 - 12, 'x') + "\n", 2,
+                  "linha longa demais"},
+        ErrorCase{"CommentTooLong", "; " + std::string(197, 'c') + "\n[Databases]\n", 1,
+                  "linha longa demais"},
+        ErrorCase{"RelativeDriveFolder", "[Drives]\nC=/srv/c\nD=srv/d\n", 3, "caminho absoluto"},
+        ErrorCase{"DriveKeyNotALetter", "[Drives]\nCD=/srv/cd\n", 2, "unidade inválida"},
+        ErrorCase{"DriveKeyDigit", "[Drives]\n1=/srv/1\n", 2, "unidade inválida"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Whatever goes wrong, the message must not carry a password: neither the
+// default one nor one the file sets.
+class PasswordLeakTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(PasswordLeakTest, MessageHidesPassword) {
+  const auto& c = GetParam();
+  TempFolder dir;
+  const auto file = dir.Write("v.ini", c.content);
+  try {
+    LoadSettings(file);
+    ADD_FAILURE() << "no error";
+  } catch (const SettingsError& e) {
+    const std::string message = e.what();
+    EXPECT_TRUE(message.starts_with(file.string() + ":" + std::to_string(c.line) + ": "))
+        << message;
+    EXPECT_EQ(message.find("segredo42"), std::string::npos) << message;
+    EXPECT_EQ(message.find("plovudrin"), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PasswordLeakTest,
+    testing::Values(
+        ErrorCase{"PasswordAsMalformedLine", "[SQLConnection1]\nPassword=segredo42\nsegredo42\n", 3,
+                  ""},
+        ErrorCase{"PasswordUnderMisspelledKey", "[SQLConnection1]\nPasword=segredo42\n", 2, ""},
+        ErrorCase{"PasswordInWrongSection", "[Databases]\nPassword=segredo42\n", 2, ""},
+        ErrorCase{"PasswordAsKey", "[SQLConnection2]\nPassword=segredo42\n[Aliases]\nsegredo42=x\n",
+                  4, ""},
+        ErrorCase{"DefaultPasswordAsKey", "[Aliases]\nplovudrin=x\n", 2, ""},
+        ErrorCase{"PasswordOnIndentedLine", "[SQLConnection1]\nPassword=a\n  segredo42\n", 3, ""},
+        ErrorCase{"PasswordOnLongLine",
+                  "[SQLConnection1]\nPassword=segredo42" + std::string(190, 'x') + "\n", 2, ""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(LoadSettingsTest, UnreadableFileIsAnError) {
+  TempFolder dir;
+  fs::create_directories(dir.path() / "v.ini");  // exists, but is no file
+  EXPECT_THROW(LoadSettings(dir.path() / "v.ini"), SettingsError);
+}
+
+// Sets an environment variable for one test.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (saved_) setenv(name_, saved_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST(DefaultSettingsPathTest, UserFileOnlyWhenItExists) {
+  TempFolder dir;
+  EnvVar xdg("XDG_CONFIG_HOME", dir.path().string());
+  EnvVar home("HOME", (dir.path() / "home").string());
+  EXPECT_EQ(DefaultSettingsPath(), fs::path("/etc/vorlacim/vorlacim.ini"));
+
+  const auto home_file = dir.Write("home/.config/vorlacim/vorlacim.ini", "");
+  EXPECT_EQ(DefaultSettingsPath(), fs::path("/etc/vorlacim/vorlacim.ini"))
+      << "XDG_CONFIG_HOME, when set, replaces ~/.config";
+
+  const auto user_file = dir.Write("vorlacim/vorlacim.ini", "");
+  EXPECT_EQ(DefaultSettingsPath(), user_file);
+
+  EnvVar no_xdg("XDG_CONFIG_HOME", "");
+  EXPECT_EQ(DefaultSettingsPath(), home_file);
+}
+
+TEST(LoadSettingsForTest, GivenConfigWins) {
+  TempFolder dir;
+  const auto file = dir.Write("outro.ini", "[Databases]\nLive=servidor:C:\\x.bd\n");
+  EXPECT_EQ(LoadSettingsFor(file).live_database, "servidor:C:\\x.bd");
+}
+
+}  // namespace
+}  // namespace vorlacim

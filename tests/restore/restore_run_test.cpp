@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "restore_fixture.h"
+
+namespace vorlacim::test {
+namespace {
+
+const std::string kBackup = "C:\\Norbiqua\\Bkpped\\norbiqua.bd";
+const std::string kSeparator = "  " + std::string(93, '*');
+
+std::vector<std::string> Head() {
+  return {"Encontrei apenas uma pasta para rastrear.", L1("  Estação local: C:\\Norbiqua\\Bkpped"), "  "};
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<std::string> PeriodError(const std::string& backup) {
+  return {kSeparator, "  ERRO AO TENTAR ABRIR A TABELA PEDIDOS EM " + backup, kSeparator,
+          L1("  Não encontrei pedidos em ") + backup + L1(" no período informado.")};
+}
+
+std::vector<std::string> Closing() { return {"   ", L1("  Procedimento concluído")}; }
+
+using RestoreRunTest = RestoreFixture;
+
+TEST_F(RestoreRunTest, UntouchedFieldsAndNoStationsGiveTheTenLines) {
+  const Run run = RunRestore("  /  /  ", "  /  /  ");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  const auto expected =
+      Concat(Concat(Concat(Head(), {"Rastreando o BD " + kBackup}), PeriodError(kBackup)), Closing());
+  EXPECT_EQ(run.log, expected);
+  EXPECT_EQ(run.log.size(), 10u);
+  EXPECT_TRUE(run.outcome->error_log_written) << run.outcome->error_log_problem;
+  EXPECT_EQ(ErrorLogText(), JoinCrLf(expected));
+}
+
+TEST_F(RestoreRunTest, TypicalRunRestoresTheWholeOrderDependentsFirst) {
+  InsertTypicalOrder(LocalBackup());
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  const auto expected = Concat(Concat(Head(), {"Rastreando o BD " + kBackup,
+                                               "  Restaurando Item CREME 30G do pedido 01.4711.",
+                                               L1("  Restaurando o Componente ACIDO da fórmula 1"),
+                                               "  Restaurando Formula 1 do pedido 01.4711.",
+                                               "  Restaurando o pedido 01.4711."}),
+                               Closing());
+  EXPECT_EQ(run.log, expected);
+  EXPECT_EQ(ErrorLogText(), JoinCrLf(expected));
+  EXPECT_EQ(LiveInsertOrder(),
+            (std::vector<std::string>{"ENTREGAR", "ITENS", "COMPEDID", "PEDIFORM", "PEDIDOS"}));
+
+  // Nothing is missing any more: no progress line, no statement.
+  const Run again = RunRestore("01/02/24", "15/02/24");
+  ASSERT_TRUE(again.outcome) << again.failure;
+  EXPECT_EQ(again.log, Concat(Concat(Head(), {"Rastreando o BD " + kBackup}), Closing()));
+  EXPECT_EQ(LiveInsertOrder().size(), 5u);
+  EXPECT_EQ(ErrorLogText(), JoinCrLf(again.log)) << "the second run's file replaces the first";
+}
+
+TEST_F(RestoreRunTest, PeriodsThatSelectNothing) {
+  InsertTypicalOrder(LocalBackup());
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* last;
+    bool period_error;
+  } cases[] = {
+      {"first date after the last", "15/02/24", "01/02/24", false},
+      {"period without orders", "01/03/24", "31/03/24", false},
+      {"untouched first field", "  /  /  ", "15/02/24", true},
+      {"31 February", "31/02/24", "15/02/24", true},
+      {"day zero", "00/01/24", "15/02/24", true},
+      {"day 32", "01/02/24", "32/12/24", true},
+      {"half-typed year", "01/02/2 ", "15/02/24", true},
+      {"short text", "1/1/2", "15/02/24", true},
+      {"letters", "ab/cd/ef", "15/02/24", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Run run = RunRestore(c.first, c.last);
+    ASSERT_TRUE(run.outcome) << run.failure;
+    std::vector<std::string> body = {"Rastreando o BD " + kBackup};
+    if (c.period_error) {
+      body = Concat(body, PeriodError(kBackup));
+    } else {
+      body.push_back(L1("  Não encontrei pedidos em ") + kBackup + L1(" no período informado."));
+    }
+    EXPECT_EQ(run.log, Concat(Concat(Head(), body), Closing()));
+  }
+  EXPECT_TRUE(LiveInsertOrder().empty());
+}
+
+TEST_F(RestoreRunTest, BlankBeforeDayAndMonthIsRead) {
+  InsertBackup(LocalBackup(), "PEDIDOS",
+               {{"ESTACAO", "'02'"}, {"NPEDIDO", "9"}, {"DATAPEDIDO", "'2024-03-05'"}});
+  const Run run = RunRestore(" 5/ 3/24", " 5/ 3/24");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  EXPECT_EQ(run.log[4], "  Restaurando o pedido 02.9.");
+}
+
+TEST_F(RestoreRunTest, UnreadableBackupsAreReportedAndTheRunGoesOn) {
+  // Station folders: one without a database, one whose file is not a database,
+  // and a good one that still gets restored.
+  WriteStations({{"02", "C:\\Caixa2\\12345678"}, {"03", "C:\\Caixa3\\12345678"},
+                 {"04", "C:\\Caixa4\\12345678"}});
+  std::filesystem::create_directories(Local("C:\\Caixa2\\Bkpped"));
+  std::filesystem::create_directories(Local("C:\\Caixa3\\Bkpped"));
+  std::ofstream(Local("C:\\Caixa3\\Bkpped") / "norbiqua.bd") << "not a database";
+  InsertTypicalOrder(CreateBackup("C:\\Caixa4\\Bkpped"));
+
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  const std::vector<std::string> expected = Concat(
+      Concat(Concat(Concat({"Encontrei 4 pastas para rastrear.", L1("  Estação local: C:\\Norbiqua\\Bkpped"),
+                            L1("  Estação 02...: C:\\Caixa2\\Bkpped"), L1("  Estação 03...: C:\\Caixa3\\Bkpped"),
+                            L1("  Estação 04...: C:\\Caixa4\\Bkpped"), "  ", "Rastreando o BD " + kBackup,
+                            L1("  Não encontrei pedidos em ") + kBackup + L1(" no período informado."),
+                            "Rastreando o BD C:\\Caixa2\\Bkpped\\norbiqua.bd"},
+                           PeriodError("C:\\Caixa2\\Bkpped\\norbiqua.bd")),
+                    {"Rastreando o BD C:\\Caixa3\\Bkpped\\norbiqua.bd"}),
+             Concat(PeriodError("C:\\Caixa3\\Bkpped\\norbiqua.bd"),
+                    {"Rastreando o BD C:\\Caixa4\\Bkpped\\norbiqua.bd",
+                     "  Restaurando Item CREME 30G do pedido 01.4711.",
+                     L1("  Restaurando o Componente ACIDO da fórmula 1"),
+                     "  Restaurando Formula 1 do pedido 01.4711.", "  Restaurando o pedido 01.4711."})),
+      Closing());
+  EXPECT_EQ(run.log, expected);
+}
+
+TEST_F(RestoreRunTest, LiveServerDownEndsTheRunAtTheFirstPresenceTest) {
+  InsertTypicalOrder(LocalBackup());
+  ASSERT_TRUE(RunRestore("  /  /  ", "  /  /  ").outcome);
+  const std::string previous_file = ErrorLogText();
+
+  settings_.live_database = "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd";  // nothing listens there
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  EXPECT_FALSE(run.outcome);
+  EXPECT_FALSE(run.failure.empty());
+  EXPECT_EQ(run.log, Concat(Head(), {"Rastreando o BD " + kBackup}));
+  EXPECT_EQ(ErrorLogText(), previous_file);
+}
+
+TEST_F(RestoreRunTest, MissingStationsTableEndsTheRunBeforeAnyScan) {
+  std::filesystem::remove(Local("C:\\norbiqua\\dados\\estacoes.DB"));
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  EXPECT_FALSE(run.outcome);
+  EXPECT_NE(run.failure.find("estacoes.DB"), std::string::npos) << run.failure;
+  EXPECT_TRUE(run.log.empty());
+  EXPECT_EQ(ErrorLogText(), "<missing>");
+}
+
+TEST_F(RestoreRunTest, ErrorLogFolderMissingIsToldInTheOutcome) {
+  // The error-log file lives on C:, so take C: away from under it only.
+  std::filesystem::rename(scratch_->path() / "c" / "norbiqua", scratch_->path() / "c" / "elsewhere");
+  settings_.alias_folder = "C:\\elsewhere\\dados";
+  settings_.live_database = ServerHost() + ":C:\\elsewhere\\dados\\norbiqua.bd";
+  const Run run = RunRestore("  /  /  ", "  /  /  ");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  EXPECT_FALSE(run.outcome->error_log_written);
+  EXPECT_FALSE(run.outcome->error_log_problem.empty());
+  EXPECT_EQ(run.log.back(), L1("  Procedimento concluído"));
+}
+
+}  // namespace
+}  // namespace vorlacim::test
