@@ -10,7 +10,7 @@ extern "C" {
 #include <mutex>
 #include <stdexcept>
 
-namespace vorlacim::test {
+namespace vorlacim {
 namespace {
 
 void RecordError(pxdoc_t* /*px*/, int level, const char* msg, void* data) {
@@ -87,4 +87,4 @@ void WriteParadoxTable(const std::filesystem::path& file,
   if (!error.empty()) throw std::runtime_error("writing " + file.string() + ": " + error);
 }
 
-}  // namespace vorlacim::test
+}  // namespace vorlacim
