@@ -150,7 +150,7 @@ class WrittenTableTest : public ::testing::Test {
   fs::path Write(const Rows& rows, const std::vector<std::pair<std::string, int>>& fields = {
                                         {"Estacao", 2}, {"AtCaixa", 80}}) {
     const fs::path file = dir_.path() / "estacoes.DB";
-    test::WriteParadoxTable(file, fields, rows);
+    WriteParadoxTable(file, fields, rows);
     return file;
   }
   TempDir dir_;
@@ -219,7 +219,7 @@ TEST_F(WrittenTableTest, RowsStayAfterTheFileIsGoneAndCloseForgetsThem) {
 
 TEST(ParadoxWriterTest, RefusesValueLongerThanItsField) {
   TempDir dir;
-  EXPECT_THROW(test::WriteParadoxTable(dir.path() / "t.DB", {{"Estacao", 2}}, {{"123"}}),
+  EXPECT_THROW(WriteParadoxTable(dir.path() / "t.DB", {{"Estacao", 2}}, {{"123"}}),
                std::invalid_argument);
   EXPECT_FALSE(fs::exists(dir.path() / "t.DB"));
 }
