@@ -41,7 +41,9 @@ TEST(InsertTemplatesTest, EveryTemplateWritesItsTablesColumnsInOrderWithMatching
         case Rendering::Time: EXPECT_EQ(col.read, ReadKind::DateTime); break;
       }
       const Rendering decimals = &t == &kPedidosInsert ? Rendering::Dec2 : Rendering::Dec4;
-      if (col.read == ReadKind::Number) EXPECT_EQ(col.rendering, decimals);
+      if (col.read == ReadKind::Number) {
+        EXPECT_EQ(col.rendering, decimals);
+      }
       if (col.rendering == Rendering::CleanText) clean.insert(std::string(c.name) + "." + std::string(col.column));
     }
   }
