@@ -55,8 +55,13 @@ std::vector<std::string> Order(const std::string& station, int number, const std
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--schema") {
+    // The five tables as a script for isql, for whoever sets up a database by hand.
+    std::cout << SchemaScript();
+    return 0;
+  }
   if (argc != 2) {
-    std::cerr << "Uso: vorlacim-demo-setup PASTA\n";
+    std::cerr << "Uso: vorlacim-demo-setup PASTA | --schema\n";
     return 2;
   }
   try {
