@@ -1,0 +1,92 @@
+#include "window_harness.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+
+#include "run_controller.h"
+
+namespace vorlacim::test {
+
+WindowHarness::WindowHarness(const Settings& settings) : dm_(settings), engine_(dm_, settings) {
+  form_.SetEngine(&engine_);
+}
+
+WindowHarness::~WindowHarness() { form_.SetEngine(nullptr); }
+
+QPlainTextEdit* WindowHarness::pane() const { return form_.findChild<QPlainTextEdit*>("mmo1"); }
+
+QString WindowHarness::PaneText() const { return pane()->toPlainText(); }
+
+QString WindowHarness::Status() const { return form_.findChild<QLabel*>("status")->text(); }
+
+bool WindowHarness::ShowActive() {
+  form_.show();
+  form_.activateWindow();
+  return QTest::qWaitForWindowActive(&form_);
+}
+
+bool WindowHarness::WaitForRunEnd(int timeout_ms) {
+  QDeadlineTimer deadline(timeout_ms);
+  while (form_.Running() && !deadline.hasExpired()) QTest::qWait(10);
+  // The ending is handled on the GUI thread after the worker stops.
+  QTest::qWait(10);
+  return !form_.Running();
+}
+
+RunProbe::RunProbe(app::TForm1& form, bool hold) : hold_(hold) {
+  form.Runs()->SetStartHook([this](std::string_view first, std::string_view last) {
+    std::unique_lock lock(mutex_);
+    ++runs_;
+    first_ = first;
+    last_ = last;
+    changed_.notify_all();
+    if (hold_) changed_.wait(lock, [this] { return released_; });
+  });
+}
+
+int RunProbe::Runs() const {
+  std::lock_guard lock(mutex_);
+  return runs_;
+}
+
+std::string RunProbe::First() const {
+  std::lock_guard lock(mutex_);
+  return first_;
+}
+
+std::string RunProbe::Last() const {
+  std::lock_guard lock(mutex_);
+  return last_;
+}
+
+bool RunProbe::WaitHeld(int timeout_ms) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return runs_ > 0; });
+}
+
+void RunProbe::Release() {
+  std::lock_guard lock(mutex_);
+  released_ = true;
+  changed_.notify_all();
+}
+
+MessageBoxCloser::MessageBoxCloser() {
+  connect(&timer_, &QTimer::timeout, this, &MessageBoxCloser::Poll);
+  timer_.start(20);
+}
+
+void MessageBoxCloser::Poll() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (box == nullptr) return;
+  ++seen_;
+  text_ = box->text();
+  icon_ = box->icon();
+  box->accept();
+}
+
+}  // namespace vorlacim::test

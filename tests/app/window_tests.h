@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+namespace vorlacim::test {
+
+// The window without the test server: runs over a pharmacy whose backups are
+// missing (or embedded) complete or fail on their own.
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+
+  void Layout();
+  void KeyboardPathStartsRunWithTypedPeriod();
+  void FieldTextsReachRun_data();
+  void FieldTextsReachRun();
+  void IncompleteYearKeepsFocus_data();
+  void IncompleteYearKeepsFocus();
+  void ActivationClearsPaneAndFolders();
+  void ActivationTracking_data();
+  void ActivationTracking();
+  void LogEntriesAsDisplayed_data();
+  void LogEntriesAsDisplayed();
+  void CompletedRunTellsWhereTheLogWent_data();
+  void CompletedRunTellsWhereTheLogWent();
+  void CloseWaitsForTheRun_data();
+  void CloseWaitsForTheRun();
+  void FailureReportKeepsTheLines();
+};
+
+// Whole runs through the window against the test server.
+class WindowDbTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void WholeRunRestoresTheOrder();
+};
+
+}  // namespace vorlacim::test
