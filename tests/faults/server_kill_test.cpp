@@ -1,0 +1,216 @@
+// The live server dies (SIGKILL) in the middle of a run. The server is one of
+// this test's own, on a port of its own: other tests share the main one.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "fault_env.h"
+
+namespace vorlacim::test {
+namespace {
+
+std::string EnvOr(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? v : fallback;
+}
+
+class OwnServer {
+ public:
+  OwnServer() : dir_("kill-server"), port_(EnvOr("VORLACIM_TEST_KILL_FB_PORT", "3061")) {}
+  ~OwnServer() { Script("stop"); }
+
+  std::string Host() const { return "127.0.0.1/" + port_; }
+  bool Start() { return Script("start"); }
+  void Kill() {
+    const pid_t pid = static_cast<pid_t>(std::stol(ReadFileBytes(dir_.path() / "root" / "firebird.pid")));
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    // Gone once nothing but a zombie (or nothing) is left.
+    for (int i = 0; i < 500; ++i) {
+      const std::string status = ReadFileBytes("/proc/" + std::to_string(pid) + "/status");
+      if (status.empty() || status.find("State:\tZ") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "the server survived SIGKILL";
+  }
+
+ private:
+  bool Script(const std::string& action) {
+    const std::string command = "VORLACIM_TEST_FB_PORT=" + port_ + " VORLACIM_TEST_FB_PASSWORD='" + ServerPassword() +
+                                "' '" VORLACIM_SOURCE_DIR "/scripts/fbserver' " + action + " '" +
+                                dir_.path().string() + "/root' >>'" + dir_.path().string() + "/fbserver.log' 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+
+  ScratchDir dir_;
+  std::string port_;
+};
+
+// 300 orders of February 2024 (delivery, two items, two formulas of two
+// components each), 20 of January that must stay behind, and live rows
+// already there that must stay as they are.
+std::vector<std::string> BackupOrders() {
+  std::vector<std::string> s;
+  for (int n = 1; n <= 320; ++n) {
+    const bool in_period = n <= 300;
+    const std::string date = in_period ? "2024-02-" + std::string(n % 28 + 1 < 10 ? "0" : "") + std::to_string(n % 28 + 1)
+                                       : "2024-01-15";
+    const std::string k = "'0" + std::to_string(n % 3 + 1) + "', " + std::to_string(1000 + n);
+    const std::string name = "'CLIENTE " + std::to_string(n) + " D''AVILA'";
+    s.push_back("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME, MEDICO, DATAPEDIDO, HORAPEDIDO, QDEFORMULAS, PRECOFINAL, "
+                "DESCONTO, OBS1) VALUES (" + k + ", " + name + ", 'DR. FULANO', '" + date + "', '09:15:30.5000', 2, " +
+                std::to_string(n) + ".25, -1.5, 'OBS " + std::to_string(n) + "')");
+    s.push_back("INSERT INTO ENTREGAR (ESTACAO, PEDIDO, NOME, ENDERECO, TAXA, DATA, HORA) VALUES (" + k + ", " + name +
+                ", 'RUA " + std::to_string(n) + "', 7.25, '" + date + "', '14:05:09')");
+    for (int i = 1; i <= 2; ++i) {
+      s.push_back("INSERT INTO ITENS (ESTACAO, NPEDIDO, CODPROD, DESCRICAO, QDE, VALUNIT, ORDEM) VALUES (" + k + ", '" +
+                  std::to_string(7890 + i) + "', 'ITEM " + std::to_string(i) + "', " + std::to_string(i) +
+                  ", 12.34, " + std::to_string(i) + ")");
+      s.push_back("INSERT INTO PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, FORMAFARMA, ROTULO, PRECOFORMULA) VALUES (" + k +
+                  ", " + std::to_string(i) + ", 'CAPSULA', 'TOMAR " + std::to_string(i) + " AO DIA', 60.50)");
+      for (int c = 1; c <= 2; ++c) {
+        s.push_back("INSERT INTO COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE, QDE, VALOR, QDEDIG, UNID) VALUES (" +
+                    k + ", " + std::to_string(i) + ", 'COMP " + std::to_string(c) + "', 1.23456789, -0.00005, " +
+                    std::to_string(c) + ".99995, 'G')");
+      }
+    }
+  }
+  return s;
+}
+
+std::vector<std::string> LiveAlready() {
+  return {
+      "INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME, PRECOFINAL) VALUES ('02', 1001, 'JA ESTAVA', 1.00)",
+      "INSERT INTO ITENS (ESTACAO, NPEDIDO, CODPROD, DESCRICAO) VALUES ('03', 1002, '7891', 'JA ESTAVA')",
+      "INSERT INTO COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE, QDE) VALUES ('01', 1003, 1, 'COMP 2', 9)",
+      "INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME) VALUES ('09', 9, 'OUTRO PEDIDO')",
+  };
+}
+
+struct Snapshot {
+  std::map<std::string, TableRows> tables;
+  std::size_t Rows() const {
+    std::size_t n = 0;
+    for (const auto& [name, rows] : tables) n += rows.size();
+    return n;
+  }
+};
+
+Snapshot Dump(const std::string& database) {
+  Connection c = Open(database);
+  Snapshot s;
+  for (const Table* t : AllTables()) s.tables[std::string(t->name)] = DumpTable(c, *t);
+  return s;
+}
+
+// Orders of the period, by "estacao\x1fnpedido\x1f".
+std::set<std::string> PeriodOrders(const Snapshot& backup) {
+  std::set<std::string> keys;
+  for (const auto& [key, row] : backup.tables.at("PEDIDOS")) {
+    if (row[9].starts_with("2024-02-")) keys.insert(key);
+  }
+  return keys;
+}
+
+std::string OrderKeyOf(const std::string& row_key) {
+  const std::size_t first = row_key.find('\x1f');
+  return row_key.substr(0, row_key.find('\x1f', first + 1) + 1);
+}
+
+// Every live row is either one that was there before, unchanged, or a whole
+// restored copy of a backup row of the period.
+void ExpectEveryRowWhole(const Snapshot& live, const Snapshot& before, const Snapshot& backup,
+                         const std::set<std::string>& period) {
+  for (const Table* t : AllTables()) {
+    const std::string name(t->name);
+    for (const auto& [key, row] : live.tables.at(name)) {
+      SCOPED_TRACE(name + " " + Printable(key));
+      const auto old = before.tables.at(name).find(key);
+      if (old != before.tables.at(name).end()) {
+        EXPECT_EQ(RowDiff(*t, old->second, row), "") << "a live row was changed";
+        continue;
+      }
+      const auto source = backup.tables.at(name).find(key);
+      ASSERT_NE(source, backup.tables.at(name).end()) << "a live row that no backup holds";
+      EXPECT_TRUE(period.contains(OrderKeyOf(key))) << "a row of an order outside the period";
+      EXPECT_EQ(RowDiff(*t, ExpectedLiveRow(*t, source->second), row), "");
+    }
+  }
+}
+
+TEST(LiveServerKilled, RunEndsAsAFailureAndTheNextRunCompletesTheRestore) {
+  OwnServer server;
+  ASSERT_TRUE(server.Start()) << "could not start a server on " << server.Host();
+  Pharmacy p("server-kill", server.Host());
+  ExecBatched(p.LocalBackup().string(), BackupOrders());
+  ExecBatched(p.LiveDatabase(), LiveAlready());
+  const Snapshot backup = Dump(p.LocalBackup().string());
+  const Snapshot before = Dump(p.LiveDatabase());
+  const std::set<std::string> period = PeriodOrders(backup);
+  ASSERT_EQ(period.size(), 300u);
+
+  // An earlier run's error-log file, which the failed run must leave alone.
+  ASSERT_EQ(p.Cli(p.CliArgs("", "")).status, 0);
+  const std::string earlier_file = ReadFileBytes(p.ErrorLogFile());
+  ASSERT_FALSE(earlier_file.empty());
+
+  const auto started = std::chrono::steady_clock::now();
+  CliProcess child(p.CliArgs("01/02/24", "29/02/24"), p.Root() / "kill.out", p.Root() / "kill.err");
+  auto orders_done = [](const std::string& out) {
+    std::size_t n = 0;
+    for (std::size_t at = out.find("Restaurando o pedido"); at != std::string::npos;
+         at = out.find("Restaurando o pedido", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  ASSERT_TRUE(child.WaitForOutput([&](const std::string& out) { return orders_done(out) >= 40; },
+                                  std::chrono::seconds(120)))
+      << "the run did not get far enough";
+  server.Kill();
+  const CliResult killed = child.Wait(std::chrono::seconds(60));
+  const double seconds_to_failure =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  RecordProperty("seconds_to_failure", std::to_string(seconds_to_failure));
+
+  ASSERT_TRUE(killed.exited) << "signal " << killed.signal << (killed.timed_out ? " (timed out)" : "");
+  EXPECT_EQ(killed.status, 1) << killed.err;
+  EXPECT_NE(killed.err.find("interrompida"), std::string::npos) << killed.err;
+  EXPECT_EQ(killed.out.find("Procedimento"), std::string::npos);
+  EXPECT_LT(orders_done(killed.out), 300u) << "the kill came too late to test anything";
+  EXPECT_EQ(ReadFileBytes(p.ErrorLogFile()), earlier_file);
+
+  ASSERT_TRUE(server.Start()) << "the server did not come back";
+  const Snapshot partial = Dump(p.LiveDatabase());
+  EXPECT_GT(partial.Rows(), before.Rows()) << "nothing had been restored before the kill";
+  ExpectEveryRowWhole(partial, before, backup, period);
+
+  const auto second_start = std::chrono::steady_clock::now();
+  const CliResult again = p.Cli(p.CliArgs("01/02/24", "29/02/24"), std::chrono::seconds(300));
+  RecordProperty("seconds_second_run",
+                 std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - second_start).count()));
+  ASSERT_TRUE(again.exited);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(again.out.ends_with("  Procedimento concluído\n"));
+  EXPECT_EQ(again.out.find("Erro"), std::string::npos) << "no insert may fail on the second run";
+
+  // Now: what was there, plus every row of the period's orders exactly once.
+  const Snapshot after = Dump(p.LiveDatabase());
+  ExpectEveryRowWhole(after, before, backup, period);
+  for (const Table* t : AllTables()) {
+    const std::string name(t->name);
+    std::size_t expected = before.tables.at(name).size();
+    for (const auto& [key, row] : backup.tables.at(name)) {
+      if (period.contains(OrderKeyOf(key)) && !before.tables.at(name).contains(key)) ++expected;
+    }
+    EXPECT_EQ(after.tables.at(name).size(), expected) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vorlacim::test
