@@ -1,7 +1,7 @@
 #include <exception>
 
 #include "insert_templates.h"
-#include "restorers.h"
+#include "restorer_steps.h"
 #include "schema.h"
 #include "sql_render.h"
 #include "text_encoding.h"
@@ -15,46 +15,27 @@ void RestoreComponents(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_COMPEDID;
 
   try {
-    backup.Close();
-    dm.SQLDS_CompedidBK.Close();
     // Two blanks before "from", as the statement has always been written.
-    dm.SQLDS_CompedidBK.SetCommandText("select " + SelectList(kCompedid) +
-                                       "  from COMPEDID WHERE ESTACAO = '" +
-                                       AsSqlText(formula.AsText("ESTACAO")) + "' AND NPEDIDO = " +
-                                       formula.AsText("NPEDIDO") + " AND NFORMULA = " +
-                                       formula.AsText("NFORMULA"));
-    backup.Open();
+    OpenOn(backup, "select " + SelectList(kCompedid) + "  from COMPEDID WHERE ESTACAO = '" +
+                       AsSqlText(formula.AsText("ESTACAO")) + "' AND NPEDIDO = " + formula.AsText("NPEDIDO") +
+                       " AND NFORMULA = " + formula.AsText("NFORMULA"));
   } catch (const std::exception&) {
     ctx.log.Append("Erro tentando abrir CompedidBK:");
     backup.Close();
     return;
   }
 
-  static const std::string kLine = Latin1(" da fórmula ");
+  static const std::string kOfFormula = Latin1(" da fórmula ");
   while (!backup.Eof()) {
-    live.Close();
-    dm.SQLDS_Compedid.Close();
-    dm.SQLDS_Compedid.SetCommandText(
-        "select " + SelectList(kCompedid) + " from COMPEDID where ESTACAO = '" +
-        AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " + backup.AsText("NPEDIDO") +
-        " AND NFORMULA = " + backup.AsText("NFORMULA") + " AND COMPONENTE = '" +
-        AsSqlText(backup.AsText("COMPONENTE")) + "'");
-    live.Open();
-    const bool present = live.AsText("ESTACAO") == backup.AsText("ESTACAO") &&
-                         live.AsText("NPEDIDO") == backup.AsText("NPEDIDO") &&
-                         live.AsText("NFORMULA") == backup.AsText("NFORMULA") &&
-                         live.AsText("COMPONENTE") == backup.AsText("COMPONENTE");
-    if (!present) {
-      ctx.log.Append("  Restaurando o Componente " + backup.AsText("COMPONENTE") + kLine +
+    OpenOn(live, "select " + SelectList(kCompedid) + " from COMPEDID where ESTACAO = '" +
+                     AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " + backup.AsText("NPEDIDO") +
+                     " AND NFORMULA = " + backup.AsText("NFORMULA") + " AND COMPONENTE = '" +
+                     AsSqlText(backup.AsText("COMPONENTE")) + "'");
+    if (!SameKey(live, backup, {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE"})) {
+      ctx.log.Append("  Restaurando o Componente " + backup.AsText("COMPONENTE") + kOfFormula +
                      backup.AsText("NFORMULA"));
-      const std::string statement = BuildInsert(kCompedidInsert, backup);
-      try {
-        dm.SQLConnection1.ExecuteDirect(statement);
-        ++ctx.restored_rows;
-      } catch (const std::exception&) {
-        ctx.log.Append("Erro tentando inserir o seguinte registro em COMPEDID: ");
-        ctx.log.Append(statement);
-      }
+      RunInsert(ctx, BuildInsert(kCompedidInsert, backup),
+                "Erro tentando inserir o seguinte registro em COMPEDID: ");
     }
     backup.Next();
   }

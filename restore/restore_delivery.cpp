@@ -1,7 +1,7 @@
 #include <exception>
 
 #include "insert_templates.h"
-#include "restorers.h"
+#include "restorer_steps.h"
 #include "schema.h"
 #include "sql_render.h"
 
@@ -14,13 +14,9 @@ void RestoreDelivery(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_ENTREGAR;
 
   try {
-    backup.Close();
-    dm.SQLDS_EntregarBK.Close();
-    dm.SQLDS_EntregarBK.SetCommandText("select " + SelectList(kEntregar) +
-                                       " from ENTREGAR WHERE ESTACAO = '" +
-                                       AsSqlText(order.AsText("ESTACAO")) +
-                                       "' AND PEDIDO = " + order.AsText("NPEDIDO"));
-    backup.Open();
+    OpenOn(backup, "select " + SelectList(kEntregar) + " from ENTREGAR WHERE ESTACAO = '" +
+                       AsSqlText(order.AsText("ESTACAO")) + "' AND PEDIDO = " + order.AsText("NPEDIDO"));
+    // The order number is PEDIDO here.
     const bool found = backup.AsText("ESTACAO") == order.AsText("ESTACAO") &&
                        backup.AsText("PEDIDO") == order.AsText("NPEDIDO");
     if (!found) return;
@@ -31,27 +27,12 @@ void RestoreDelivery(RestoreContext& ctx) {
     return;
   }
 
-  // Presence test: a failure here ends the run.
-  live.Close();
-  dm.SQLDS_Entregar.Close();
-  dm.SQLDS_Entregar.SetCommandText("select " + SelectList(kEntregar) +
-                                   " from ENTREGAR where ESTACAO = '" +
-                                   AsSqlText(backup.AsText("ESTACAO")) +
-                                   "' AND PEDIDO = " + backup.AsText("PEDIDO"));
-  live.Open();
-  if (live.AsText("ESTACAO") == backup.AsText("ESTACAO") &&
-      live.AsText("PEDIDO") == backup.AsText("PEDIDO")) {
-    return;
-  }
+  // The presence test is not guarded: a live database that cannot answer ends the run.
+  OpenOn(live, "select " + SelectList(kEntregar) + " from ENTREGAR where ESTACAO = '" +
+                   AsSqlText(backup.AsText("ESTACAO")) + "' AND PEDIDO = " + backup.AsText("PEDIDO"));
+  if (SameKey(live, backup, {"ESTACAO", "PEDIDO"})) return;
 
-  const std::string statement = BuildInsert(kEntregarInsert, backup);
-  try {
-    dm.SQLConnection1.ExecuteDirect(statement);
-    ++ctx.restored_rows;
-  } catch (const std::exception&) {
-    ctx.log.Append("Erro no SQL:");
-    ctx.log.Append(statement);
-  }
+  RunInsert(ctx, BuildInsert(kEntregarInsert, backup), "Erro no SQL:");
 }
 
 }  // namespace vorlacim

@@ -1,7 +1,7 @@
 #include <exception>
 
 #include "insert_templates.h"
-#include "restorers.h"
+#include "restorer_steps.h"
 #include "schema.h"
 #include "sql_render.h"
 
@@ -20,13 +20,8 @@ void RestoreFormulas(RestoreContext& ctx) {
   }
 
   try {
-    backup.Close();
-    dm.SQLDS_PediFormBK.Close();
-    dm.SQLDS_PediFormBK.SetCommandText("select " + SelectList(kPediform) +
-                                       " from PEDIFORM WHERE ESTACAO = '" +
-                                       AsSqlText(order.AsText("ESTACAO")) +
-                                       "' AND NPEDIDO = " + order.AsText("NPEDIDO"));
-    backup.Open();
+    OpenOn(backup, "select " + SelectList(kPediform) + " from PEDIFORM WHERE ESTACAO = '" +
+                       AsSqlText(order.AsText("ESTACAO")) + "' AND NPEDIDO = " + order.AsText("NPEDIDO"));
   } catch (const std::exception&) {
     ctx.log.Append("1.5) Erro tentando abrir PediformBK\r" + dm.SQLDS_PediFormBK.CommandText());
     backup.Close();
@@ -34,30 +29,16 @@ void RestoreFormulas(RestoreContext& ctx) {
   }
 
   while (!backup.Eof()) {
+    // A formula's components go in before the formula itself.
     RestoreComponents(ctx);
 
-    live.Close();
-    dm.SQLDS_Pediform.Close();
-    dm.SQLDS_Pediform.SetCommandText("select " + SelectList(kPediform) +
-                                     " from PEDIFORM where ESTACAO = '" +
-                                     AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " +
-                                     backup.AsText("NPEDIDO") + " AND NFORMULA = " +
-                                     backup.AsText("NFORMULA"));
-    live.Open();
-    const bool present = live.AsText("ESTACAO") == backup.AsText("ESTACAO") &&
-                         live.AsText("NPEDIDO") == backup.AsText("NPEDIDO") &&
-                         live.AsText("NFORMULA") == backup.AsText("NFORMULA");
-    if (!present) {
+    OpenOn(live, "select " + SelectList(kPediform) + " from PEDIFORM where ESTACAO = '" +
+                     AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " + backup.AsText("NPEDIDO") +
+                     " AND NFORMULA = " + backup.AsText("NFORMULA"));
+    if (!SameKey(live, backup, {"ESTACAO", "NPEDIDO", "NFORMULA"})) {
       ctx.log.Append("  Restaurando Formula " + backup.AsText("NFORMULA") + " do pedido " +
                      backup.AsText("Estacao") + "." + backup.AsText("NPedido") + ".");
-      const std::string statement = BuildInsert(kPediformInsert, backup);
-      try {
-        dm.SQLConnection1.ExecuteDirect(statement);
-        ++ctx.restored_rows;
-      } catch (const std::exception&) {
-        ctx.log.Append("Erro tentando inserir o seguinte registro: ");
-        ctx.log.Append(statement);
-      }
+      RunInsert(ctx, BuildInsert(kPediformInsert, backup), "Erro tentando inserir o seguinte registro: ");
     }
     backup.Next();
   }

@@ -1,7 +1,7 @@
 #include <exception>
 
 #include "insert_templates.h"
-#include "restorers.h"
+#include "restorer_steps.h"
 #include "schema.h"
 #include "sql_render.h"
 
@@ -14,15 +14,9 @@ void RestoreItems(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_ITENS;
 
   try {
-    backup.Close();
-    dm.SQLDS_ItensBK.Close();
-    dm.SQLDS_ItensBK.SetCommandText("select " + SelectList(kItens) + " from Itens WHERE ESTACAO = '" +
-                                    AsSqlText(order.AsText("ESTACAO")) +
-                                    "' AND NPEDIDO = " + order.AsText("NPEDIDO"));
-    backup.Open();
-    const bool found = backup.AsText("ESTACAO") == order.AsText("ESTACAO") &&
-                       backup.AsText("NPEDIDO") == order.AsText("NPEDIDO");
-    if (!found) return;
+    OpenOn(backup, "select " + SelectList(kItens) + " from Itens WHERE ESTACAO = '" +
+                       AsSqlText(order.AsText("ESTACAO")) + "' AND NPEDIDO = " + order.AsText("NPEDIDO"));
+    if (!SameKey(backup, order, {"ESTACAO", "NPEDIDO"})) return;
   } catch (const std::exception&) {
     ctx.log.Append("Erro tentando abrir ItensBK\r" + dm.SQLDS_ItensBK.CommandText());
     backup.Close();
@@ -30,27 +24,13 @@ void RestoreItems(RestoreContext& ctx) {
   }
 
   while (!backup.Eof()) {
-    live.Close();
-    dm.SQLDS_Itens.Close();
-    dm.SQLDS_Itens.SetCommandText("select " + SelectList(kItens) + " from ITENS where ESTACAO = '" +
-                                  AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " +
-                                  backup.AsText("NPEDIDO") + " AND CODPROD = '" +
-                                  AsSqlText(backup.AsText("CODPROD")) + "'");
-    live.Open();
-    const bool present = live.AsText("ESTACAO") == backup.AsText("ESTACAO") &&
-                         live.AsText("NPEDIDO") == backup.AsText("NPEDIDO") &&
-                         live.AsText("CODPROD") == backup.AsText("CODPROD");
-    if (!present) {
+    OpenOn(live, "select " + SelectList(kItens) + " from ITENS where ESTACAO = '" +
+                     AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " + backup.AsText("NPEDIDO") +
+                     " AND CODPROD = '" + AsSqlText(backup.AsText("CODPROD")) + "'");
+    if (!SameKey(live, backup, {"ESTACAO", "NPEDIDO", "CODPROD"})) {
       ctx.log.Append("  Restaurando Item " + backup.AsText("DESCRICAO") + " do pedido " +
                      backup.AsText("Estacao") + "." + backup.AsText("NPedido") + ".");
-      const std::string statement = BuildInsert(kItensInsert, backup);
-      try {
-        dm.SQLConnection1.ExecuteDirect(statement);
-        ++ctx.restored_rows;
-      } catch (const std::exception&) {
-        ctx.log.Append("Erro carregando Item:");
-        ctx.log.Append(statement);
-      }
+      RunInsert(ctx, BuildInsert(kItensInsert, backup), "Erro carregando Item:");
     }
     backup.Next();
   }

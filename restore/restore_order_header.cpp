@@ -1,7 +1,5 @@
-#include <exception>
-
 #include "insert_templates.h"
-#include "restorers.h"
+#include "restorer_steps.h"
 #include "schema.h"
 #include "sql_render.h"
 
@@ -13,27 +11,13 @@ void RestoreOrderHeader(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_PEDIDOS;
 
   // The order number stands quoted here, unlike in the other tables' queries.
-  live.Close();
-  dm.SQLDS_Pedidos.SetCommandText("select " + SelectList(kPedidos) +
-                                  " from PEDIDOS WHERE ESTACAO = '" +
-                                  AsSqlText(order.AsText("ESTACAO")) + "' and NPEDIDO = '" +
-                                  AsSqlText(order.AsText("NPEDIDO")) + "'");
-  live.Open();
-  if (live.AsText("ESTACAO") == order.AsText("ESTACAO") &&
-      live.AsText("NPEDIDO") == order.AsText("NPEDIDO")) {
-    return;
-  }
+  OpenOn(live, "select " + SelectList(kPedidos) + " from PEDIDOS WHERE ESTACAO = '" +
+                   AsSqlText(order.AsText("ESTACAO")) + "' and NPEDIDO = '" +
+                   AsSqlText(order.AsText("NPEDIDO")) + "'");
+  if (SameKey(live, order, {"ESTACAO", "NPEDIDO"})) return;
 
-  ctx.log.Append("  Restaurando o pedido " + order.AsText("Estacao") + "." +
-                 order.AsText("NPedido") + ".");
-  const std::string statement = BuildInsert(kPedidosInsert, order);
-  try {
-    dm.SQLConnection1.ExecuteDirect(statement);
-    ++ctx.restored_rows;
-  } catch (const std::exception&) {
-    ctx.log.Append("Erro tentando inserir o seguinte registro: ");
-    ctx.log.Append(statement);
-  }
+  ctx.log.Append("  Restaurando o pedido " + order.AsText("Estacao") + "." + order.AsText("NPedido") + ".");
+  RunInsert(ctx, BuildInsert(kPedidosInsert, order), "Erro tentando inserir o seguinte registro: ");
 }
 
 }  // namespace vorlacim
