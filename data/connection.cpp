@@ -93,13 +93,17 @@ unsigned DialectOf(const ParamList& params) {
   return value;
 }
 
-std::string Tpb(bool read_only, bool wait) {
+// `autocommit`: the server commits (retaining the handle) after every
+// statement that changed data, so each statement still takes effect on its
+// own without a start and a commit of its own on the wire.
+std::string Tpb(bool read_only, bool wait, bool autocommit = false) {
   std::string tpb;
   tpb += static_cast<char>(isc_tpb_version3);
   tpb += static_cast<char>(read_only ? isc_tpb_read : isc_tpb_write);
   tpb += static_cast<char>(isc_tpb_read_committed);
   tpb += static_cast<char>(isc_tpb_rec_version);
   tpb += static_cast<char>(wait ? isc_tpb_wait : isc_tpb_nowait);
+  if (autocommit) tpb += static_cast<char>(isc_tpb_autocommit);
   return tpb;
 }
 
@@ -118,17 +122,36 @@ struct Connection::Impl {
   unsigned dialect = 3;
   std::string read_tpb;
   std::string write_tpb;
-  // Declared before the statement so that the statement goes first.
+  // Declared in this order so that the statement goes first, then the
+  // transactions, then the attachment.
   fb::Database db;
+  // Read committed sees every insert committed before the query, so one
+  // read-only transaction serves every Select of the attachment.
+  fb::Transaction read_tr;
+  // Autocommit: every statement is committed by the server as it ends.
+  fb::Transaction write_tr;
   fb::Statement statement;
   // Reused by every Select: the descriptor and its output buffers.
   Sqlda out{kInitialColumns};
   std::vector<std::vector<ISC_INT64>> buffers;
   std::vector<short> null_flags;
 
+  // Nothing is pending in either transaction: the reads changed nothing and
+  // every write was committed when it ended.
   void Drop() noexcept {
     statement.Free();
+    write_tr.Rollback();
+    read_tr.Rollback();
     db.Detach();
+  }
+
+  fb::Transaction& ReadTransaction() {
+    if (!read_tr) read_tr = fb::Transaction(db, read_tpb);
+    return read_tr;
+  }
+  fb::Transaction& WriteTransaction() {
+    if (!write_tr) write_tr = fb::Transaction(db, write_tpb);
+    return write_tr;
   }
 
   void Trace(std::string_view sql) const {
@@ -225,7 +248,7 @@ CellValue Connection::Impl::Read(const XSQLVAR& var, fb::Transaction& tr, const 
 }
 
 ResultSet Connection::Impl::RunSelect(const std::string& sql) {
-  fb::Transaction tr(db, read_tpb);
+  fb::Transaction& tr = ReadTransaction();
   fb::Status status;
   XSQLDA* da = out.get();
   isc_dsql_prepare(status, tr.get(), statement.get(), LengthField(sql), sql.c_str(),
@@ -270,7 +293,6 @@ ResultSet Connection::Impl::RunSelect(const std::string& sql) {
       for (int i = 0; i < da->sqld; ++i) row.push_back(Read(da->sqlvar[i], tr, sql));
     }
   }
-  tr.Commit(sql);
   return result;
 }
 
@@ -307,7 +329,7 @@ void Connection::Connect() {
   const bool wait = !EqualsIgnoreCase(params_.Get("WaitOnLocks"), "False");
   impl_->dialect = dialect;
   impl_->read_tpb = Tpb(true, wait);
-  impl_->write_tpb = Tpb(false, wait);
+  impl_->write_tpb = Tpb(false, wait, true);
   impl_->db = std::move(db);
   impl_->statement = std::move(statement);
 }
@@ -333,9 +355,7 @@ void Connection::ExecuteDirect(std::string_view sql) {
   const std::string text(sql);
   impl_->Trace(text);
   try {
-    fb::Transaction tr(impl_->db, impl_->write_tpb);
-    fb::ExecuteImmediate(impl_->db, &tr, text, text, impl_->dialect);
-    tr.Commit(text);
+    fb::ExecuteImmediate(impl_->db, &impl_->WriteTransaction(), text, text, impl_->dialect);
   } catch (const DatabaseError& error) {
     if (fb::IsConnectionLost(error)) impl_->Drop();
     throw;

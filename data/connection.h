@@ -61,9 +61,12 @@ class Connection {
   void Connect();     // throws DatabaseError or UnmappedPathError
   void Disconnect();  // never throws
 
-  // Runs a query and fetches every row, BLOBs whole. Read committed.
+  // Runs a query and fetches every row, BLOBs whole. Read committed: one
+  // read-only transaction of the attachment serves every query and sees
+  // every statement committed before it.
   ResultSet Select(std::string_view sql);
-  // Runs one statement in a transaction of its own and commits it.
+  // Runs one statement, committed on its own as it ends (an autocommit
+  // transaction of the attachment); a failing one leaves nothing behind.
   void ExecuteDirect(std::string_view sql);
 
   // Called with every statement text before it runs (for --trace-sql).

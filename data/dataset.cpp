@@ -34,6 +34,17 @@ std::string UpperCopy(std::string_view text) {
   return out;
 }
 
+// A hash of a name with its letters folded to upper case, so that a name of
+// any case finds its field without building an upper-case copy.
+std::uint32_t FoldedHash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(Upper(c));
+    h *= 16777619u;
+  }
+  return h;
+}
+
 // Orders an upper-case name against a name of any case.
 int CompareUpper(std::string_view upper, std::string_view any) {
   const std::size_t n = std::min(upper.size(), any.size());
@@ -269,40 +280,57 @@ ClientDataSet::ClientDataSet(std::string name, DataSetProvider& provider, Order 
     field_names_.emplace_back(UpperCopy(table.columns[i].name), static_cast<int>(i));
   }
   std::sort(field_names_.begin(), field_names_.end());
+  // Every read looks its column up by name: an open-addressed table at most
+  // half full answers with one hash and, as a rule, one comparison.
+  std::size_t slots = 16;
+  while (slots < 2 * field_names_.size()) slots *= 2;
+  name_slots_.assign(slots, -1);
+  for (std::size_t i = 0; i < field_names_.size(); ++i) {
+    std::size_t slot = FoldedHash(field_names_[i].first) & (slots - 1);
+    while (name_slots_[slot] >= 0) slot = (slot + 1) & (slots - 1);
+    name_slots_[slot] = static_cast<int>(i);
+  }
+}
+
+int ClientDataSet::FindField(std::string_view field) const {
+  const std::size_t mask = name_slots_.size() - 1;
+  for (std::size_t slot = FoldedHash(field) & mask;; slot = (slot + 1) & mask) {
+    const int entry = name_slots_[slot];
+    if (entry < 0) return -1;
+    const auto& [upper, index] = field_names_[static_cast<std::size_t>(entry)];
+    if (CompareUpper(upper, field) == 0) return index;
+  }
 }
 
 int ClientDataSet::FieldIndex(std::string_view field) const {
-  const auto it = std::lower_bound(
-      field_names_.begin(), field_names_.end(), field,
-      [](const std::pair<std::string, int>& entry, std::string_view name) {
-        return CompareUpper(entry.first, name) < 0;
-      });
-  if (it == field_names_.end() || CompareUpper(it->first, field) != 0) {
-    throw DatasetError(name_ + ": field '" + std::string(field) + "' not found");
-  }
-  return it->second;
+  const int index = FindField(field);
+  if (index < 0) throw DatasetError(name_ + ": field '" + std::string(field) + "' not found");
+  return index;
 }
 
 void ClientDataSet::Open() {
   Close();
   ResultSet result = provider_.Query().FetchAll();
   const Table& table = FieldList();
+  // Each field takes the first result column of its name, letter case ignored.
   std::vector<int> map(table.columns.size(), -1);
+  for (std::size_t r = 0; r < result.columns.size(); ++r) {
+    const int f = FindField(result.columns[r].name);
+    if (f >= 0 && map[static_cast<std::size_t>(f)] < 0) map[static_cast<std::size_t>(f)] = static_cast<int>(r);
+  }
   for (std::size_t f = 0; f < table.columns.size(); ++f) {
     const Column& column = table.columns[f];
-    const auto found = std::find_if(result.columns.begin(), result.columns.end(),
-                                    [&](const ResultColumn& r) { return EqualsIgnoreCase(r.name, column.name); });
-    if (found == result.columns.end()) {
+    if (map[f] < 0) {
       throw DatasetError(name_ + ": field '" + std::string(column.name) +
                          "' is missing from the result");
     }
-    if (!Fits(column, *found)) {
+    const ResultColumn& found = result.columns[static_cast<std::size_t>(map[f])];
+    if (!Fits(column, found)) {
       throw DatasetError(name_ + ": field '" + std::string(column.name) +
-                         "' has type " + std::to_string(found->sql_type) + " (scale " +
-                         std::to_string(found->scale) + "), which does not fit " +
+                         "' has type " + std::to_string(found.sql_type) + " (scale " +
+                         std::to_string(found.scale) + "), which does not fit " +
                          TypeName(column.type));
     }
-    map[f] = static_cast<int>(found - result.columns.begin());
   }
 
   if (order_ == Order::ByStationAndOrder) {

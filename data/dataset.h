@@ -91,6 +91,7 @@ class ClientDataSet {
  private:
   const CellValue* Cell(std::string_view field) const;  // nullptr: no current row
   int FieldIndex(std::string_view field) const;          // throws DatasetError
+  int FindField(std::string_view field) const;           // -1: not in the field list
 
   std::string name_;
   DataSetProvider& provider_;
@@ -99,6 +100,8 @@ class ClientDataSet {
   std::vector<int> field_to_result_;  // field index -> result column index
   // Upper-case field names with their field index, sorted, for lookups.
   std::vector<std::pair<std::string, int>> field_names_;
+  // Hash slots of field_names_ entries (-1: empty), for FindField.
+  std::vector<int> name_slots_;
   ResultSet result_;
   std::size_t current_ = 0;
 };

@@ -97,7 +97,9 @@ Blob::~Blob() {
 
 std::string Blob::ReadAll() {
   std::string out;
-  std::vector<char> segment(std::numeric_limits<unsigned short>::max());
+  // One segment buffer per thread: a fresh 64 KB per BLOB cost a clearing
+  // of it for every formula row read.
+  thread_local std::vector<char> segment(std::numeric_limits<unsigned short>::max());
   for (;;) {
     Status status;
     unsigned short got = 0;

@@ -76,6 +76,7 @@ class Transaction {
   Transaction& operator=(const Transaction&) = delete;
 
   isc_tr_handle* get() { return &handle_; }
+  explicit operator bool() const { return handle_ != 0; }
   void Commit(std::string_view statement = {});
   void Rollback() noexcept;
 

@@ -1,0 +1,212 @@
+// Lays out a test pharmacy for the benchmark, or turns a trace of the
+// restore into the script the peer replays.
+//
+//   vorlacim-bench-gen pharmacy DIR --orders N [--seed S] [--port P]
+//                     [--password PW] [--forced-writes]
+//   vorlacim-bench-gen isql-script TRACE SCRIPT
+//
+// pharmacy writes under DIR:
+//   c/                          drive C: of the settings file
+//   c/norbiqua/Bkpped/norbiqua.bd    local backup (station 01)
+//   c/Caixa2/Bkpped/norbiqua.bd      station 02's backup
+//   c/Caixa3/Bkpped/norbiqua.bd      station 03's backup
+//   c/norbiqua/dados/estacoes.DB     stations table, two rows
+//   live-empty.bd, live-full.bd, live-half.bd   live databases to copy from
+//   vorlacim.ini, period (the two dates to restore), counts
+// Orders of the period fall in 2023; a quarter as many again fall in 2022,
+// outside it, so that the backups are bigger than what a run restores.
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bulk_loader.h"
+#include "database_admin.h"
+#include "order_generator.h"
+#include "paradox_writer.h"
+#include "param_list.h"
+#include "schema.h"
+#include "trace_script.h"
+
+namespace fs = std::filesystem;
+using namespace vorlacim;
+using namespace vorlacim::bench;
+
+namespace {
+
+struct Options {
+  fs::path dir;
+  int orders = 1000;
+  std::uint64_t seed = 20240201;
+  int port = 3055;
+  std::string password = "masterkey-tests";
+  bool forced_writes = false;
+};
+
+fs::path NewDatabase(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  fs::remove(file);
+  ParamList params;
+  params.Set("User_Name", "SYSDBA");
+  CreateDatabase(file.string(), params, SchemaScript());
+  ::chmod(file.c_str(), 0666);
+  return file;
+}
+
+struct Station {
+  std::string code;
+  fs::path backup;
+  double share;
+  int next_number;
+};
+
+// What a live database in the "half" state keeps of an order: all of it, none
+// of it, or each row by a coin toss.
+enum class Keep { All, None, Coin };
+
+void InsertOrder(BulkLoader& db, const GeneratedOrder& order, Rng* coin, Keep keep) {
+  auto take = [&] {
+    switch (keep) {
+      case Keep::All: return true;
+      case Keep::None: return false;
+      case Keep::Coin: return coin->Chance(0.5);
+    }
+    return false;
+  };
+  if (take()) db.Insert(kPedidos, order.header);
+  for (const Row& r : order.delivery) if (take()) db.Insert(kEntregar, r);
+  for (const Row& r : order.items) if (take()) db.Insert(kItens, r);
+  for (std::size_t f = 0; f < order.formulas.size(); ++f) {
+    if (take()) db.Insert(kPediform, order.formulas[f]);
+    for (const Row& r : order.components[f]) if (take()) db.Insert(kCompedid, r);
+  }
+}
+
+long RowsOf(const GeneratedOrder& o) {
+  long n = 1 + static_cast<long>(o.delivery.size() + o.items.size() + o.formulas.size());
+  for (const auto& c : o.components) n += static_cast<long>(c.size());
+  return n;
+}
+
+int Pharmacy(const Options& opt) {
+  const fs::path dir = fs::absolute(opt.dir);
+  const fs::path c = dir / "c";
+  fs::create_directories(c / "norbiqua" / "dados");
+  ::chmod(dir.c_str(), 0777);
+
+  std::vector<Station> stations = {
+      {"01", c / "norbiqua" / "Bkpped" / "norbiqua.bd", 0.4, 100001},
+      {"02", c / "Caixa2" / "Bkpped" / "norbiqua.bd", 0.3, 200001},
+      {"03", c / "Caixa3" / "Bkpped" / "norbiqua.bd", 0.3, 300001},
+  };
+  std::vector<std::unique_ptr<BulkLoader>> backups;
+  for (Station& s : stations) backups.push_back(std::make_unique<BulkLoader>(NewDatabase(s.backup), true));
+  NewDatabase(dir / "live-empty.bd");
+  BulkLoader empty_writes(dir / "live-empty.bd", opt.forced_writes);  // sets the write mode only
+  empty_writes.Commit();
+  BulkLoader full(NewDatabase(dir / "live-full.bd"), opt.forced_writes);
+  BulkLoader half(NewDatabase(dir / "live-half.bd"), opt.forced_writes);
+
+  // The station's folder is what AtCaixa holds less its last 8 characters.
+  WriteParadoxTable(c / "norbiqua" / "dados" / "estacoes.DB", {{"Estacao", 2}, {"AtCaixa", 80}},
+                    {{"02", "C:\\Caixa2\\Norbiqua"}, {"03", "C:\\Caixa3\\Norbiqua"}});
+
+  Rng rng(opt.seed);
+  Rng coin(opt.seed ^ 0x5EEDULL);
+  const int outside = opt.orders / 4;
+  long period_rows = 0, half_rows = 0;
+  std::map<std::string, long> period_orders;
+  // Outside the period first (2022), then the period (2023), in date order.
+  for (int pass = 0; pass < 2; ++pass) {
+    const int count = pass == 0 ? outside : opt.orders;
+    const Day first = pass == 0 ? Day{2022, 1, 1} : Day{2023, 1, 1};
+    for (int i = 0; i < count; ++i) {
+      const Day day = AddDays(first, static_cast<int>(static_cast<long>(i) * 365 / count));
+      const double pick = static_cast<double>(rng.Next() >> 11) * 0x1.0p-53;
+      std::size_t s = 0;
+      for (double acc = stations[0].share; s + 1 < stations.size() && pick >= acc; acc += stations[++s].share) {
+      }
+      Station& station = stations[s];
+      const GeneratedOrder order = MakeOrder(rng, station.code, station.next_number++, day);
+      InsertOrder(*backups[s], order, nullptr, Keep::All);
+      if (pass == 1) {
+        period_rows += RowsOf(order);
+        ++period_orders[station.code];
+        InsertOrder(full, order, nullptr, Keep::All);
+        const int third = coin.Int(0, 2);
+        const long before = half.Rows();
+        InsertOrder(half, order, &coin, third == 0 ? Keep::All : third == 1 ? Keep::None : Keep::Coin);
+        half_rows += half.Rows() - before;
+      }
+    }
+  }
+  long backup_rows = 0;
+  for (auto& b : backups) {
+    backup_rows += b->Rows();
+    b->Commit();
+  }
+  full.Commit();
+  half.Commit();
+
+  std::ofstream(dir / "vorlacim.ini")
+      << "[SQLConnection1]\nUser_Name=SYSDBA\nPassword=" << opt.password
+      << "\n[SQLConnection2]\nUser_Name=SYSDBA\n[Databases]\nLive=127.0.0.1/" << opt.port
+      << ":C:\\norbiqua\\dados\\norbiqua.bd\n[Aliases]\nNORBIQUA=C:\\norbiqua\\dados\n[Drives]\nC="
+      << c.string() << "\n";
+  std::ofstream(dir / "period") << "01/01/23 31/12/23\n";
+  std::ofstream counts(dir / "counts");
+  counts << "period_orders=" << opt.orders << "\nperiod_rows=" << period_rows << "\nhalf_rows=" << half_rows
+         << "\nbackup_rows=" << backup_rows << "\n";
+  for (const auto& [code, n] : period_orders) counts << "station_" << code << "_orders=" << n << "\n";
+  std::cout << "pharmacy in " << dir.string() << ": " << opt.orders << " orders of the period ("
+            << period_rows << " rows, " << half_rows << " of them in live-half), " << backup_rows
+            << " rows in the backups\n";
+  return 0;
+}
+
+[[noreturn]] void Usage() {
+  std::cerr << "usage: vorlacim-bench-gen pharmacy DIR --orders N [--seed S] [--port P] [--password PW] "
+               "[--forced-writes]\n"
+               "       vorlacim-bench-gen isql-script TRACE SCRIPT\n";
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() == 3 && args[0] == "isql-script") {
+      const ScriptCounts n = TraceToIsqlScript(args[1], "NorbiquaDados", args[2]);
+      std::cout << "selects=" << n.selects << " inserts=" << n.inserts << " others=" << n.others << "\n";
+      return 0;
+    }
+    if (args.size() < 2 || args[0] != "pharmacy") Usage();
+    Options opt;
+    opt.dir = args[1];
+    for (std::size_t i = 2; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      auto value = [&]() -> const std::string& {
+        if (i + 1 >= args.size()) Usage();
+        return args[++i];
+      };
+      if (a == "--orders") opt.orders = std::stoi(value());
+      else if (a == "--seed") opt.seed = std::stoull(value());
+      else if (a == "--port") opt.port = std::stoi(value());
+      else if (a == "--password") opt.password = value();
+      else if (a == "--forced-writes") opt.forced_writes = true;
+      else Usage();
+    }
+    if (opt.orders < 1) Usage();
+    return Pharmacy(opt);
+  } catch (const std::exception& e) {
+    std::cerr << "vorlacim-bench-gen: " << e.what() << "\n";
+    return 1;
+  }
+}
