@@ -18,9 +18,16 @@ struct CliResult {
 };
 
 std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+  std::string q(1, '\'');
+  for (char c : arg) {
+    if (c == '\'') {
+      q.append("'\\''");
+    } else {
+      q.push_back(c);
+    }
+  }
+  q.push_back('\'');
+  return q;
 }
 
 std::string ReadFile(const std::filesystem::path& file) {
@@ -46,8 +53,9 @@ class CliTest : public RestoreFixture {
     const auto out_file = scratch_->path() / "cli.out";
     const auto err_file = scratch_->path() / "cli.err";
     std::string command = Quote(VORLACIM_CLI);
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " </dev/null >" + Quote(out_file.string()) + " 2>" + Quote(err_file.string());
+    for (const auto& a : args) command.append(" ").append(Quote(a));
+    command.append(" </dev/null >").append(Quote(out_file.string()));
+    command.append(" 2>").append(Quote(err_file.string()));
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out_file), ReadFile(err_file)};
   }
