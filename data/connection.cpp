@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include "database_error.h"
@@ -107,6 +109,21 @@ std::string Tpb(bool read_only, bool wait, bool autocommit = false) {
   return tpb;
 }
 
+// What decides a query's result columns: its text before the WHERE clause
+// (select list and FROM). Empty when that cannot be told safely, e.g. when a
+// literal, a quoted name or a comment stands before the WHERE.
+std::string_view ShapeKey(std::string_view sql) {
+  for (std::size_t i = 0; i + 7 <= sql.size(); ++i) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"') return {};
+    if ((c == '-' || c == '/') && i + 1 < sql.size() && sql[i + 1] == (c == '-' ? '-' : '*')) return {};
+    if (c == ' ' && (sql[i + 1] == 'w' || sql[i + 1] == 'W') && EqualsIgnoreCase(sql.substr(i, 7), " where ")) {
+      return sql.substr(0, i);
+    }
+  }
+  return {};
+}
+
 unsigned short LengthField(const std::string& sql) {
   // 0 makes the client read up to the terminating zero, past 64 KB.
   return sql.size() <= std::numeric_limits<unsigned short>::max()
@@ -131,14 +148,22 @@ struct Connection::Impl {
   // Autocommit: every statement is committed by the server as it ends.
   fb::Transaction write_tr;
   fb::Statement statement;
-  // Reused by every Select: the descriptor and its output buffers.
-  Sqlda out{kInitialColumns};
-  std::vector<std::vector<ISC_INT64>> buffers;
-  std::vector<short> null_flags;
+  // A described result: the descriptor and the output buffers bound to it.
+  struct Shape {
+    Sqlda out{kInitialColumns};
+    std::vector<std::vector<ISC_INT64>> buffers;
+    std::vector<short> null_flags;
+  };
+  // For queries without a fixed shape.
+  Shape scratch;
+  // Results of a fixed shape, described once per attachment (another
+  // database may declare the same columns otherwise).
+  std::map<std::string, std::unique_ptr<Shape>, std::less<>> shapes;
 
   // Nothing is pending in either transaction: the reads changed nothing and
   // every write was committed when it ended.
   void Drop() noexcept {
+    shapes.clear();
     statement.Free();
     write_tr.Rollback();
     read_tr.Rollback();
@@ -158,25 +183,62 @@ struct Connection::Impl {
     if (trace) trace(sql);
   }
 
-  ResultSet RunSelect(const std::string& sql);
-  void Bind(XSQLDA* da);
+  ResultSet RunSelect(const std::string& sql, std::string_view shape_name);
+  // Prepares the statement and gives the described output of its shape.
+  XSQLDA* Prepare(fb::Transaction& tr, const std::string& sql, std::string_view shape_name);
+  XSQLDA* Describe(Shape& shape, const std::string& sql);
+  static void Bind(Shape& shape);
   CellValue Read(const XSQLVAR& var, fb::Transaction& tr, const std::string& sql);
 };
 
-void Connection::Impl::Bind(XSQLDA* da) {
+void Connection::Impl::Bind(Shape& shape) {
+  XSQLDA* da = shape.out.get();
   const int n = da->sqld;
-  buffers.resize(static_cast<std::size_t>(n));
-  null_flags.assign(static_cast<std::size_t>(n), 0);
+  shape.buffers.resize(static_cast<std::size_t>(n));
+  shape.null_flags.assign(static_cast<std::size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
     XSQLVAR& var = da->sqlvar[i];
     // VARCHARs carry a two-byte length in front.
     const std::size_t bytes = static_cast<std::size_t>(var.sqllen) + sizeof(short);
-    auto& buffer = buffers[static_cast<std::size_t>(i)];
+    auto& buffer = shape.buffers[static_cast<std::size_t>(i)];
     buffer.assign((bytes + sizeof(ISC_INT64) - 1) / sizeof(ISC_INT64), 0);
     var.sqldata = reinterpret_cast<char*>(buffer.data());
-    var.sqlind = &null_flags[static_cast<std::size_t>(i)];
+    var.sqlind = &shape.null_flags[static_cast<std::size_t>(i)];
     var.sqltype = static_cast<short>(var.sqltype | 1);  // always report NULL in sqlind
   }
+}
+
+XSQLDA* Connection::Impl::Describe(Shape& shape, const std::string& sql) {
+  XSQLDA* da = shape.out.get();
+  if (da->sqld > da->sqln) {
+    shape.out.Resize(da->sqld);
+    da = shape.out.get();
+    fb::Status status;
+    isc_dsql_describe(status, statement.get(), static_cast<unsigned short>(dialect), da);
+    fb::check(status, "isc_dsql_describe", sql);
+  }
+  Bind(shape);
+  return da;
+}
+
+XSQLDA* Connection::Impl::Prepare(fb::Transaction& tr, const std::string& sql,
+                                  std::string_view shape_name) {
+  fb::Status status;
+  const auto known = shape_name.empty() ? shapes.end() : shapes.find(shape_name);
+  if (known != shapes.end()) {
+    isc_dsql_prepare(status, tr.get(), statement.get(), LengthField(sql), sql.c_str(),
+                     static_cast<unsigned short>(dialect), nullptr);
+    fb::check(status, "isc_dsql_prepare", sql);
+    return known->second->out.get();
+  }
+  auto fresh = std::make_unique<Shape>();
+  Shape& shape = shape_name.empty() ? scratch : *fresh;
+  isc_dsql_prepare(status, tr.get(), statement.get(), LengthField(sql), sql.c_str(),
+                   static_cast<unsigned short>(dialect), shape.out.get());
+  fb::check(status, "isc_dsql_prepare", sql);
+  XSQLDA* da = Describe(shape, sql);
+  if (!shape_name.empty()) shapes.emplace(std::string(shape_name), std::move(fresh));
+  return da;
 }
 
 CellValue Connection::Impl::Read(const XSQLVAR& var, fb::Transaction& tr, const std::string& sql) {
@@ -247,20 +309,10 @@ CellValue Connection::Impl::Read(const XSQLVAR& var, fb::Transaction& tr, const 
   return cell;
 }
 
-ResultSet Connection::Impl::RunSelect(const std::string& sql) {
+ResultSet Connection::Impl::RunSelect(const std::string& sql, std::string_view shape_name) {
   fb::Transaction& tr = ReadTransaction();
   fb::Status status;
-  XSQLDA* da = out.get();
-  isc_dsql_prepare(status, tr.get(), statement.get(), LengthField(sql), sql.c_str(),
-                   static_cast<unsigned short>(dialect), da);
-  fb::check(status, "isc_dsql_prepare", sql);
-  if (da->sqld > da->sqln) {
-    out.Resize(da->sqld);
-    da = out.get();
-    isc_dsql_describe(status, statement.get(), static_cast<unsigned short>(dialect), da);
-    fb::check(status, "isc_dsql_describe", sql);
-  }
-  Bind(da);
+  XSQLDA* da = Prepare(tr, sql, shape_name);
 
   ResultSet result;
   result.columns.reserve(static_cast<std::size_t>(da->sqld));
@@ -343,7 +395,7 @@ ResultSet Connection::Select(std::string_view sql) {
   const std::string text(sql);
   impl_->Trace(text);
   try {
-    return impl_->RunSelect(text);
+    return impl_->RunSelect(text, ShapeKey(text));
   } catch (const DatabaseError& error) {
     if (fb::IsConnectionLost(error)) impl_->Drop();  // the next call attaches anew
     throw;

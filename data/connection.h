@@ -64,6 +64,8 @@ class Connection {
   // Runs a query and fetches every row, BLOBs whole. Read committed: one
   // read-only transaction of the attachment serves every query and sees
   // every statement committed before it.
+  // Queries that share their text up to the WHERE clause share their result's
+  // columns, so within one attachment such a result is described only once.
   ResultSet Select(std::string_view sql);
   // Runs one statement, committed on its own as it ends (an autocommit
   // transaction of the attachment); a failing one leaves nothing behind.

@@ -33,6 +33,14 @@ std::string JoinLines(const DatabaseError& e) {
   return all;
 }
 
+struct ScopedDatabase {
+  ScopedDatabase(const std::filesystem::path& file, const std::string& script)
+      : database(test::ServerDatabaseString(file)) {
+    CreateDatabase(database, test::ServerParams(ParamList{}), script);
+  }
+  std::string database;
+};
+
 class ConnectionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -234,6 +242,29 @@ TEST_F(ConnectionTest, SelectReadsEachTypeAsTheClientDeliversIt) {
   EXPECT_EQ(row[11].text, "x");
   EXPECT_EQ(row[12].integer, 125);
   EXPECT_EQ(row[12].scale, -3);
+}
+
+// Queries that differ only after WHERE reuse one description of their
+// result; another database may declare the same columns otherwise, so a
+// re-pointed connection describes afresh.
+TEST_F(ConnectionTest, ResultDescriptionsAreReusedOnlyWithinOneAttachment) {
+  ScopedDatabase wide(dir_->path() / "wide.bd", "create table shape (k integer, v varchar(3));\n"
+                      "insert into shape values (1, 'abc');\ninsert into shape values (2, 'xyz');\n");
+  ScopedDatabase narrow(dir_->path() / "narrow.bd", "create table shape (k varchar(12), v varchar(40));\n"
+                        "insert into shape values ('one', '" + std::string(40, 'L') + "');\n");
+  Connection c("shapes", ParamsFor(wide.database));
+  EXPECT_EQ(c.Select("select k, v from shape where k = 1").rows.at(0).at(1).text, "abc");
+  const ResultSet second = c.Select("select k, v from shape where k = 2");
+  ASSERT_EQ(second.rows.size(), 1u);
+  EXPECT_EQ(second.rows[0][0].integer, 2);
+  EXPECT_EQ(second.rows[0][1].text, "xyz");
+
+  Repoint(c, narrow.database);
+  const ResultSet other = c.Select("select k, v from shape where k = 'one'");
+  ASSERT_EQ(other.rows.size(), 1u);
+  EXPECT_EQ(other.rows[0][0].kind, CellValue::Kind::Text);
+  EXPECT_EQ(other.rows[0][0].text, "one");
+  EXPECT_EQ(other.rows[0][1].text, std::string(40, 'L'));
 }
 
 TEST_F(ConnectionTest, StatementsPastSixtyFourKilobytesGoThrough) {
