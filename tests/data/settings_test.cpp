@@ -110,19 +110,26 @@ struct ErrorCase {
 
 class SettingsErrorTest : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(SettingsErrorTest, NamesFileAndLine) {
-  const auto& c = GetParam();
+// Loads the case's file and gives the error message, checked to begin with
+// the file and line; empty when no error came.
+std::string LoadError(const ErrorCase& c) {
   TempFolder dir;
   const auto file = dir.Write("v.ini", c.content);
   try {
     LoadSettings(file);
-    ADD_FAILURE() << "no error";
   } catch (const SettingsError& e) {
     const std::string message = e.what();
     EXPECT_TRUE(message.starts_with(file.string() + ":" + std::to_string(c.line) + ": "))
         << message;
-    EXPECT_NE(message.find(c.what), std::string::npos) << message;
+    return message;
   }
+  ADD_FAILURE() << "no error";
+  return {};
+}
+
+TEST_P(SettingsErrorTest, NamesFileAndLine) {
+  const std::string message = LoadError(GetParam());
+  EXPECT_NE(message.find(GetParam().what), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,19 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
 class PasswordLeakTest : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(PasswordLeakTest, MessageHidesPassword) {
-  const auto& c = GetParam();
-  TempFolder dir;
-  const auto file = dir.Write("v.ini", c.content);
-  try {
-    LoadSettings(file);
-    ADD_FAILURE() << "no error";
-  } catch (const SettingsError& e) {
-    const std::string message = e.what();
-    EXPECT_TRUE(message.starts_with(file.string() + ":" + std::to_string(c.line) + ": "))
-        << message;
-    EXPECT_EQ(message.find("segredo42"), std::string::npos) << message;
-    EXPECT_EQ(message.find("plovudrin"), std::string::npos) << message;
-  }
+  const std::string message = LoadError(GetParam());
+  EXPECT_EQ(message.find("segredo42"), std::string::npos) << message;
+  EXPECT_EQ(message.find("plovudrin"), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
