@@ -12,6 +12,7 @@
 #include "database_admin.h"
 #include "paradox_writer.h"
 #include "param_list.h"
+#include "path_map.h"
 #include "schema.h"
 #include "sql_render.h"
 #include "text_encoding.h"
@@ -27,8 +28,16 @@ ParamList EmbeddedParams() {
   return params;
 }
 
+// The sample's folders are made through the same drive map the program reads
+// them by, so "C:\norbiqua" and "C:\Norbiqua" land in one folder, as they
+// would on the pharmacy's disk.
+fs::path OnSampleDisk(const std::string& windows_path, const DriveMap& drives) {
+  const fs::path local = MapWindowsPath(windows_path, drives);
+  fs::create_directories(local.parent_path());
+  return local;
+}
+
 fs::path NewDatabase(const fs::path& file) {
-  fs::create_directories(file.parent_path());
   fs::remove(file);
   CreateDatabase(file.string(), EmbeddedParams(), SchemaScript());
   return file;
@@ -68,9 +77,13 @@ int main(int argc, char** argv) {
     const fs::path root = fs::absolute(argv[1]);
     const fs::path c = root / "c";
     const fs::path caixa2 = root / "caixa2";
-    const fs::path live = NewDatabase(c / "norbiqua" / "dados" / "norbiqua.bd");
-    const fs::path local = NewDatabase(c / "Norbiqua" / "Bkpped" / "norbiqua.bd");
-    const fs::path station = NewDatabase(caixa2 / "Bkpped" / "norbiqua.bd");
+    DriveMap drives;
+    drives.entries = {{"C", c}, {"\\\\CAIXA2\\norbiqua", caixa2}};
+    fs::create_directories(c);
+    fs::create_directories(caixa2);
+    const fs::path live = NewDatabase(OnSampleDisk("C:\\norbiqua\\dados\\norbiqua.bd", drives));
+    const fs::path local = NewDatabase(OnSampleDisk("C:\\Norbiqua\\Bkpped\\norbiqua.bd", drives));
+    const fs::path station = NewDatabase(OnSampleDisk("\\\\CAIXA2\\norbiqua\\Bkpped\\norbiqua.bd", drives));
 
     // Local backup: two whole orders, one of them with a delivery and a
     // compounded formula of three components.
@@ -111,7 +124,7 @@ int main(int argc, char** argv) {
     Run(station, station_rows);
     Run(live, station_rows);
 
-    WriteParadoxTable(c / "norbiqua" / "dados" / "estacoes.DB", {{"Estacao", 2}, {"AtCaixa", 80}},
+    WriteParadoxTable(OnSampleDisk("C:\\norbiqua\\dados\\estacoes.DB", drives), {{"Estacao", 2}, {"AtCaixa", 80}},
                       {{"02", "\\\\CAIXA2\\norbiqua\\Atualiza"}});
 
     std::ofstream ini(root / "vorlacim.ini");

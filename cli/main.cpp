@@ -13,12 +13,20 @@
 
 namespace {
 
-// The run log is single-byte; a terminal wants UTF-8, and a bare carriage
-// return inside an entry would hide the text before it.
+// The run log is single-byte; a terminal wants UTF-8. A carriage return
+// inside an entry, bare or before a line feed, is one line break: bare it
+// would hide the text before it, and doubled it would open an empty line
+// inside a statement.
 void PrintEntry(const std::string& entry) {
-  std::string shown = vorlacim::Cp1252ToUtf8(entry);
-  for (char& c : shown) {
-    if (c == '\r') c = '\n';
+  const std::string utf8 = vorlacim::Cp1252ToUtf8(entry);
+  std::string shown;
+  shown.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] != '\r') {
+      shown.push_back(utf8[i]);
+    } else if (i + 1 == utf8.size() || utf8[i + 1] != '\n') {
+      shown.push_back('\n');
+    }
   }
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);

@@ -24,8 +24,10 @@ class UnmappedPathError : public std::runtime_error {
 // Maps a Windows path (drive letter, UNC or relative) to a local path. The
 // longest matching prefix wins; drive letters and prefixes match without
 // regard to case. Each component below the mapped folder is matched against
-// what exists on disk without regard to case, as Windows does; a component
-// that does not exist is kept as written. Backslashes and slashes both
+// what exists on disk without regard to case, as Windows does; where a folder
+// holds several entries that differ only in case, the exact spelling wins,
+// else the first in byte order. A component that does not exist is kept as
+// written. Backslashes and slashes both
 // separate components. A relative path stays relative. With an empty map on
 // Windows the path is returned unchanged. Throws UnmappedPathError.
 std::filesystem::path MapWindowsPath(std::string_view windows_path, const DriveMap& map);

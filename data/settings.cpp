@@ -212,7 +212,14 @@ std::filesystem::path DefaultSettingsPath() {
 }
 
 Settings LoadSettingsFor(const std::optional<std::filesystem::path>& config) {
-  return LoadSettings(config ? *config : DefaultSettingsPath());
+  if (!config) return LoadSettings(DefaultSettingsPath());
+  // A file the technician named must be the one used: silently running on
+  // every default would point the run at another pharmacy's folders.
+  std::error_code ec;
+  if (std::filesystem::status(*config, ec).type() == std::filesystem::file_type::not_found) {
+    throw SettingsError(config->string() + ": arquivo de configuração não encontrado");
+  }
+  return LoadSettings(*config);
 }
 
 }  // namespace vorlacim

@@ -37,7 +37,8 @@ Settings LoadSettings(const std::filesystem::path& file);
 // (or ~/.config/...) when it exists, then /etc/vorlacim/vorlacim.ini.
 std::filesystem::path DefaultSettingsPath();
 
-// LoadSettings of --config when given, otherwise of DefaultSettingsPath().
+// LoadSettings of --config when given, which must exist, otherwise of
+// DefaultSettingsPath(), which may not.
 Settings LoadSettingsFor(const std::optional<std::filesystem::path>& config);
 
 }  // namespace vorlacim

@@ -227,5 +227,16 @@ TEST(LoadSettingsForTest, GivenConfigWins) {
   EXPECT_EQ(LoadSettingsFor(file).live_database, "servidor:C:\\x.bd");
 }
 
+TEST(LoadSettingsForTest, GivenConfigMustExist) {
+  TempFolder dir;
+  const auto missing = dir.path() / "nao-existe.ini";
+  try {
+    LoadSettingsFor(missing);
+    ADD_FAILURE() << "a named file that does not exist must not mean every default";
+  } catch (const SettingsError& e) {
+    EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace vorlacim

@@ -49,10 +49,10 @@ class CliTest : public RestoreFixture {
     return file;
   }
 
-  CliResult Cli(const std::vector<std::string>& args) {
+  CliResult Cli(const std::vector<std::string>& args, const char* program = VORLACIM_CLI) {
     const auto out_file = scratch_->path() / "cli.out";
     const auto err_file = scratch_->path() / "cli.err";
-    std::string command = Quote(VORLACIM_CLI);
+    std::string command = Quote(program);
     for (const auto& a : args) command.append(" ").append(Quote(a));
     command.append(" </dev/null >").append(Quote(out_file.string()));
     command.append(" 2>").append(Quote(err_file.string()));
@@ -76,12 +76,40 @@ TEST_F(CliTest, CompletedRunPrintsTheLogAsUtf8AndSavesTheFile) {
   EXPECT_NE(traced.find("\nINSERT INTO PEDIDOS ("), std::string::npos);
 }
 
+// A failed formula INSERT shows its statement; the label's CR LF is one line
+// break on the terminal, while the file keeps the bytes.
+TEST_F(CliTest, CarriageReturnsInsideAnEntryAreOneLineBreak) {
+  const auto backup = LocalBackup();
+  InsertBackup(backup, "PEDIDOS",
+               {{"ESTACAO", "'01'"}, {"NPEDIDO", "7"}, {"DATAPEDIDO", "'2024-02-05'"}, {"QDEFORMULAS", "1"}});
+  InsertBackup(backup, "PEDIFORM",
+               {{"ESTACAO", "'01'"}, {"NPEDIDO", "7"}, {"NFORMULA", "1"},
+                {"ROTULO", "'TOMAR 1''X' || ascii_char(13) || ascii_char(10) || 'AO DIA'"}});
+  ExecLive("CREATE EXCEPTION SEM_FORMULA 'recusada'");
+  ExecLive("CREATE TRIGGER RECUSA_FORMULA FOR PEDIFORM BEFORE INSERT AS BEGIN EXCEPTION SEM_FORMULA; END");
+  // A backup read that fails writes its query after a bare CR.
+  ExecBackup(backup, "DROP TABLE ITENS");
+
+  const CliResult r = Cli({"--config", WriteConfig().string(), "01/02/24", "15/02/24"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("'TOMAR 1''X\nAO DIA'"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\n\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Erro tentando abrir ItensBK\nselect "), std::string::npos) << r.out;
+  EXPECT_NE(ErrorLogText().find("'TOMAR 1''X\r\nAO DIA'"), std::string::npos);
+  EXPECT_NE(ErrorLogText().find("Erro tentando abrir ItensBK\rselect "), std::string::npos);
+}
+
 TEST_F(CliTest, ExitStatusTellsHowTheRunEnded) {
   InsertTypicalOrder(LocalBackup());
   EXPECT_EQ(Cli({"--help"}).status, 0);
   EXPECT_EQ(Cli({"01/02/24"}).status, 2) << "one date only";
   EXPECT_EQ(Cli({"--bogus", "01/02/24", "15/02/24"}).status, 2);
   EXPECT_EQ(Cli({"--config", WriteConfig("[Nada]\n").string(), "01/02/24", "15/02/24"}).status, 2);
+  const CliResult no_config = Cli({"--config", (scratch_->path() / "nao-existe.ini").string(), "01/02/24", "15/02/24"});
+  EXPECT_EQ(no_config.status, 2) << "a named settings file must exist";
+  EXPECT_NE(no_config.err.find("nao-existe.ini"), std::string::npos) << no_config.err;
+  EXPECT_TRUE(no_config.out.empty()) << no_config.out;
 
   const CliResult untouched = Cli({"--config", WriteConfig().string(), "", ""});
   EXPECT_EQ(untouched.status, 0) << untouched.err;
@@ -99,6 +127,32 @@ TEST_F(CliTest, ExitStatusTellsHowTheRunEnded) {
   const CliResult no_file = Cli({"--config", WriteConfig().string(), "01/02/24", "15/02/24"});
   EXPECT_EQ(no_file.status, 3) << no_file.err;
   EXPECT_NE(no_file.err.find("ErrosDoVorlacim.txt"), std::string::npos) << no_file.err;
+}
+
+// The sample is laid out as the pharmacy's disk would be: "C:\norbiqua" and
+// "C:\Norbiqua" are one folder holding the live database, the local backup
+// and the error-log file.
+TEST_F(CliTest, DemoSampleHasOneNorbiquaFolderAndRestoresOnce) {
+  const auto demo = scratch_->path() / "demo";
+  const CliResult made = Cli({demo.string()}, VORLACIM_DEMO_SETUP);
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::vector<std::string> under_c;
+  for (const auto& entry : std::filesystem::directory_iterator(demo / "c")) {
+    under_c.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(under_c, std::vector<std::string>{"norbiqua"});
+  EXPECT_TRUE(std::filesystem::exists(demo / "c" / "norbiqua" / "dados" / "norbiqua.bd"));
+  EXPECT_TRUE(std::filesystem::exists(demo / "c" / "norbiqua" / "Bkpped" / "norbiqua.bd"));
+
+  const std::string config = (demo / "vorlacim.ini").string();
+  const CliResult first = Cli({"--config", config, "01/12/26", "15/12/26"});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("  Restaurando o pedido 01.4711.\n"), std::string::npos) << first.out;
+  EXPECT_TRUE(std::filesystem::exists(demo / "c" / "norbiqua" / "ErrosDoVorlacim.txt"));
+
+  const CliResult second = Cli({"--config", config, "01/12/26", "15/12/26"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out.find("Restaurando"), std::string::npos) << "nothing is missing any more";
 }
 
 }  // namespace
