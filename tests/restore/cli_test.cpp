@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "backup_folders.h"
 #include "restore_fixture.h"
 
 namespace vorlacim::test {
@@ -35,6 +36,19 @@ std::string ReadFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Runs a program through the shell, its output going to files in `folder`.
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& folder) {
+  const auto out_file = folder / "cli.out";
+  const auto err_file = folder / "cli.err";
+  std::string command = Quote(program);
+  for (const auto& a : args) command.append(" ").append(Quote(a));
+  command.append(" </dev/null >").append(Quote(out_file.string()));
+  command.append(" 2>").append(Quote(err_file.string()));
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out_file), ReadFile(err_file)};
+}
+
 class CliTest : public RestoreFixture {
  protected:
   std::filesystem::path WriteConfig(const std::string& extra = "") {
@@ -49,16 +63,7 @@ class CliTest : public RestoreFixture {
     return file;
   }
 
-  CliResult Cli(const std::vector<std::string>& args) {
-    const auto out_file = scratch_->path() / "cli.out";
-    const auto err_file = scratch_->path() / "cli.err";
-    std::string command = Quote(VORLACIM_CLI);
-    for (const auto& a : args) command.append(" ").append(Quote(a));
-    command.append(" </dev/null >").append(Quote(out_file.string()));
-    command.append(" 2>").append(Quote(err_file.string()));
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out_file), ReadFile(err_file)};
-  }
+  CliResult Cli(const std::vector<std::string>& args) { return RunProgram(VORLACIM_CLI, args, scratch_->path()); }
 };
 
 TEST_F(CliTest, CompletedRunPrintsTheLogAsUtf8AndSavesTheFile) {
@@ -99,6 +104,45 @@ TEST_F(CliTest, ExitStatusTellsHowTheRunEnded) {
   const CliResult no_file = Cli({"--config", WriteConfig().string(), "01/02/24", "15/02/24"});
   EXPECT_EQ(no_file.status, 3) << no_file.err;
   EXPECT_NE(no_file.err.find("ErrosDoVorlacim.txt"), std::string::npos) << no_file.err;
+}
+
+// The demo's sample pharmacy, restored as scripts/demo restores it: the
+// formula's components reach the live database with the backup's quantities,
+// the eight-decimal ones included.
+TEST(DemoTest, TheSampleFormulaKeepsItsExactQuantities) {
+  ScratchDir dir("demo");
+  const auto sample = dir.path() / "sample";
+  const CliResult setup = RunProgram(VORLACIM_DEMO_SETUP, {sample.string()}, dir.path());
+  ASSERT_EQ(setup.status, 0) << setup.err;
+  const auto config = sample / "vorlacim.ini";
+  const CliResult run = RunProgram(VORLACIM_CLI, {"--config", config.string(), "01/12/26", "15/12/26"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  // Found as the program finds them, whatever the sample's folders.
+  const Settings settings = LoadSettings(config);
+  auto components = [&](const std::string& database) {
+    Connection connection("check", settings.live_params, settings.drives);
+    connection.Params().Set("DataBase", database);
+    return connection.Select("SELECT COMPONENTE, QDE, VALOR, QDEDIG FROM COMPEDID ORDER BY COMPONENTE");
+  };
+  const ResultSet backup = components(std::string(kLocalBackupFolder) + "\\norbiqua.bd");
+  const ResultSet live = components(settings.live_database);
+  ASSERT_FALSE(backup.rows.empty());
+  ASSERT_EQ(live.rows.size(), backup.rows.size());
+  bool beyond_four_places = false;
+  for (std::size_t r = 0; r < backup.rows.size(); ++r) {
+    SCOPED_TRACE(backup.rows[r][0].text);
+    EXPECT_EQ(live.rows[r][0].text, backup.rows[r][0].text);
+    for (std::size_t c = 1; c < backup.rows[r].size(); ++c) {
+      const CellValue& want = backup.rows[r][c];
+      const CellValue& got = live.rows[r][c];
+      if (want.kind == CellValue::Kind::Null) continue;  // written as 0
+      EXPECT_EQ(got.integer, want.integer) << backup.columns[c].name;
+      EXPECT_EQ(got.scale, want.scale);
+      if (want.integer % 10000 != 0) beyond_four_places = true;
+    }
+  }
+  EXPECT_TRUE(beyond_four_places) << "the sample holds a quantity of more than four decimals";
 }
 
 }  // namespace
