@@ -87,8 +87,8 @@ class ClientDataSet {
   std::string AsText(std::string_view field) const;
   std::int32_t AsInteger(std::string_view field) const;
   double AsNumber(std::string_view field) const;
-  // A number without the detour through a double: scaled integers as the
-  // client returns them, a double as its shortest exact decimal.
+  // A number without the detour through a double: a scaled integer as the
+  // client returns it, a double as the shortest decimal that reads back as it.
   ExactDecimal AsDecimal(std::string_view field) const;
   DateTimeRead AsDateTime(std::string_view field) const;
 

@@ -32,8 +32,8 @@ std::string AsSqlDecimal(const ExactDecimal& value, int min_decimals, int max_de
 std::string AsSqlDate(const DateTime& value);
 // A date for an INSERT: "mm/dd/yy", but "mm/dd/yyyy" when the year lies 49
 // or more years from `current_year`. The server puts a two-digit year within
-// 50 years of its own today, so those would change century; the margin of one
-// year covers a server whose year has already turned.
+// 50 years of its own current year, so those could change century; the margin
+// of one year covers a server whose clock is in another year than ours.
 std::string AsSqlInsertDate(const DateTime& value, int current_year);
 // "hh:nn:ss", after rounding to the nearest millisecond; the last half
 // millisecond of a day stays 23:59:59.
