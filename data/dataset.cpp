@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "database_error.h"
@@ -240,6 +241,41 @@ bool ParseNumber(std::string_view text, double& out) {
   return true;
 }
 
+// The shortest decimal that reads back as `value`, rounded half away from
+// zero past 18 decimals; nullopt when it does not fit 64 bits.
+std::optional<ExactDecimal> DoubleToDecimal(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  const bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t e = text.find('e');
+  std::string digits;
+  for (char c : text.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  std::string_view exponent_text = text.substr(e + 1);
+  if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  int exponent = 0;
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+
+  // At most 17 digits, so the units fit before any scaling.
+  std::int64_t units = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), units);
+  int decimals = static_cast<int>(digits.size()) - 1 - exponent;
+  for (; decimals < 0; ++decimals) {
+    if (units > std::numeric_limits<std::int64_t>::max() / 10) return std::nullopt;
+    units *= 10;
+  }
+  if (decimals > kMaxScale) {
+    const int drop = decimals - kMaxScale;
+    units = ScaledToInteger(units, -drop);
+    decimals = kMaxScale;
+  }
+  return ExactDecimal{negative ? -units : units, decimals};
+}
+
 double CellNumber(const CellValue& cell) {
   switch (cell.kind) {
     case CellValue::Kind::Integer: return static_cast<double>(cell.integer);
@@ -462,6 +498,23 @@ double ClientDataSet::AsNumber(std::string_view field) const {
     }
   }
   return 0;
+}
+
+ExactDecimal ClientDataSet::AsDecimal(std::string_view field) const {
+  const CellValue* cell = Cell(field);
+  if (cell == nullptr) return {};
+  switch (cell->kind) {
+    case CellValue::Kind::Null: return {};
+    case CellValue::Kind::Integer: return {cell->integer, 0};
+    case CellValue::Kind::Scaled:
+      if (-cell->scale <= kMaxScale) return {cell->integer, -cell->scale};
+      break;
+    case CellValue::Kind::Double:
+      if (const auto exact = DoubleToDecimal(cell->real)) return *exact;
+      break;
+    default: break;
+  }
+  throw DatasetError(name_ + ": field '" + std::string(field) + "' cannot be read as an exact decimal");
 }
 
 DateTimeRead ClientDataSet::AsDateTime(std::string_view field) const {

@@ -8,6 +8,7 @@
 
 #include "connection.h"
 #include "date_time.h"
+#include "exact_decimal.h"
 #include "schema.h"
 
 namespace vorlacim {
@@ -86,6 +87,9 @@ class ClientDataSet {
   std::string AsText(std::string_view field) const;
   std::int32_t AsInteger(std::string_view field) const;
   double AsNumber(std::string_view field) const;
+  // A number without the detour through a double: a scaled integer as the
+  // client returns it, a double as the shortest decimal that reads back as it.
+  ExactDecimal AsDecimal(std::string_view field) const;
   DateTimeRead AsDateTime(std::string_view field) const;
 
  private:

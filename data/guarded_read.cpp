@@ -20,6 +20,14 @@ double GuardedReadNumber(const ClientDataSet& row, std::string_view field) noexc
   }
 }
 
+ExactDecimal GuardedReadDecimal(const ClientDataSet& row, std::string_view field) noexcept {
+  try {
+    return row.AsDecimal(field);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 DateTimeRead GuardedReadDateTime(const ClientDataSet& row, std::string_view field) noexcept {
   try {
     return row.AsDateTime(field);

@@ -12,6 +12,7 @@ namespace vorlacim {
 // NULL). Nothing is reported.
 std::int32_t GuardedReadInteger(const ClientDataSet& row, std::string_view field) noexcept;
 double GuardedReadNumber(const ClientDataSet& row, std::string_view field) noexcept;
+ExactDecimal GuardedReadDecimal(const ClientDataSet& row, std::string_view field) noexcept;
 DateTimeRead GuardedReadDateTime(const ClientDataSet& row, std::string_view field) noexcept;
 
 }  // namespace vorlacim

@@ -1,7 +1,9 @@
 #include "sql_render.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace vorlacim {
 
@@ -104,6 +106,31 @@ std::string AsSqlDec2(double value) { return AsSqlFixed(value, 2); }
 
 std::string AsSqlDec4(double value) { return AsSqlFixed(value, 4); }
 
+std::string AsSqlDecimal(const ExactDecimal& value, int min_decimals, int max_decimals) {
+  // Through unsigned so that the smallest int64 has a magnitude too.
+  const bool negative = value.units < 0;
+  std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value.units) : static_cast<std::uint64_t>(value.units);
+  int decimals = value.decimals;
+  if (decimals > max_decimals) {
+    std::uint64_t unit = 1;
+    for (int i = max_decimals; i < decimals; ++i) unit *= 10;
+    const std::uint64_t rest = magnitude % unit;
+    magnitude = magnitude / unit + (rest >= unit - rest ? 1 : 0);
+    decimals = max_decimals;
+  }
+  std::string digits = std::to_string(magnitude);
+  if (digits.size() <= static_cast<std::size_t>(decimals)) {
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  }
+  const std::size_t int_len = digits.size() - static_cast<std::size_t>(decimals);
+  std::string fraction = digits.substr(int_len);
+  while (fraction.size() > static_cast<std::size_t>(min_decimals) && fraction.back() == '0') fraction.pop_back();
+  fraction.resize(std::max(fraction.size(), static_cast<std::size_t>(min_decimals)), '0');
+  const std::string out = digits.substr(0, int_len) + "." + fraction;
+  return negative && magnitude != 0 ? "-" + out : out;
+}
+
 std::string AsSqlDate(const DateTime& value) {
   std::string out;
   AppendTwoDigits(out, value.month);
@@ -114,14 +141,26 @@ std::string AsSqlDate(const DateTime& value) {
   return out;
 }
 
+std::string AsSqlInsertDate(const DateTime& value, int current_year) {
+  if (std::abs(value.year - current_year) < 49) return AsSqlDate(value);
+  std::string out;
+  AppendTwoDigits(out, value.month);
+  out += '/';
+  AppendTwoDigits(out, value.day);
+  out += '/';
+  AppendTwoDigits(out, value.year / 100);
+  AppendTwoDigits(out, value.year);
+  return out;
+}
+
 std::string AsSqlTime(const DateTime& value) {
   // Round to the millisecond first, then drop it: only the last half
-  // millisecond of a second carries into the next one. A carry past
-  // midnight wraps, the date is rendered apart.
+  // millisecond of a second carries into the next one. The date is rendered
+  // apart, so no carry may leave the day.
   const long long ms = ((value.hour * 60LL + value.minute) * 60LL + value.second) * 1000LL +
                        (value.fraction + 5) / 10;
   constexpr long long kDay = 86400;
-  const long long seconds = ((ms / 1000) % kDay + kDay) % kDay;
+  const long long seconds = std::clamp(ms / 1000, 0LL, kDay - 1);
   std::string out;
   AppendTwoDigits(out, static_cast<int>(seconds / 3600));
   out += ':';

@@ -19,24 +19,38 @@ double ReadNumber(const ClientDataSet& row, const TemplateColumn& c) {
   return c.guarded ? GuardedReadNumber(row, c.lookup) : row.AsNumber(c.lookup);
 }
 
+ExactDecimal ReadDecimal(const ClientDataSet& row, const TemplateColumn& c) {
+  return c.guarded ? GuardedReadDecimal(row, c.lookup) : row.AsDecimal(c.lookup);
+}
+
+// A column of more places than the template writes (the components'
+// quantities have eight) keeps them all: a dose rounded to four decimals is
+// another dose. It is read exactly, as a double cannot hold every DECIMAL(18,8).
+std::string RenderNumber(const ClientDataSet& row, const TemplateColumn& c, const Column& column) {
+  const int decimals = c.rendering == Rendering::Dec2 ? 2 : 4;
+  if (column.scale > decimals) return AsSqlDecimal(ReadDecimal(row, c), decimals, column.scale);
+  const double value = ReadNumber(row, c);
+  return decimals == 2 ? AsSqlDec2(value) : AsSqlDec4(value);
+}
+
 DateTimeRead ReadDateTime(const ClientDataSet& row, const TemplateColumn& c) {
   return c.guarded ? GuardedReadDateTime(row, c.lookup) : row.AsDateTime(c.lookup);
 }
 
-RenderedValue Render(const ClientDataSet& row, const TemplateColumn& c) {
+RenderedValue Render(const ClientDataSet& row, const TemplateColumn& c, const Column& column, int current_year) {
   switch (c.rendering) {
     case Rendering::Text: return {AsSqlText(row.AsText(c.lookup)), true};
     case Rendering::CleanText: return {AsSqlCleanText(row.AsText(c.lookup)), true};
     case Rendering::Int: return {AsSqlInt(ReadInteger(row, c)), false};
-    case Rendering::Dec2: return {AsSqlDec2(ReadNumber(row, c)), false};
-    case Rendering::Dec4: return {AsSqlDec4(ReadNumber(row, c)), false};
+    case Rendering::Dec2:
+    case Rendering::Dec4: return {RenderNumber(row, c, column), false};
     case Rendering::Date:
     case Rendering::Time: {
       // An empty date stays empty in the live row: the zero date-time would be
       // stored as 30/12/1999, a false date.
       const DateTimeRead value = ReadDateTime(row, c);
       if (!value) return {"NULL", false};
-      return {c.rendering == Rendering::Date ? AsSqlDate(*value) : AsSqlTime(*value), true};
+      return {c.rendering == Rendering::Date ? AsSqlInsertDate(*value, current_year) : AsSqlTime(*value), true};
     }
   }
   return {"", false};
@@ -62,10 +76,12 @@ std::string BuildInsert(const InsertTemplate& tmpl, const ClientDataSet& row) {
   sql += " (";
   sql += InsertList(tmpl.table);
   sql += ") VALUES (";
+  const int current_year = CurrentYear();
   bool previous_quoted = false;
   bool first = true;
-  for (const TemplateColumn& c : tmpl.columns) {
-    RenderedValue value = Render(row, c);
+  for (std::size_t i = 0; i < tmpl.columns.size(); ++i) {
+    const TemplateColumn& c = tmpl.columns[i];
+    RenderedValue value = Render(row, c, tmpl.table.columns[i], current_year);
     if (first) {
       if (value.quoted) sql += '\'';
       first = false;

@@ -27,12 +27,14 @@ struct TemplateColumn {
 struct InsertTemplate {
   std::string_view table_spelling;  // as the statement names the table ("Itens")
   const Table& table;
-  std::span<const TemplateColumn> columns;
+  std::span<const TemplateColumn> columns;  // one per column of `table`, in its order
 };
 
 // Builds the INSERT for the current row of `row`. An empty date or time is
-// written bare as NULL in place of the quoted literal. Unguarded reads that
-// fail throw (DatasetError), guarded ones give 0.
+// written bare as NULL in place of the quoted literal; a date far from today
+// keeps its century. A number column of more places than the rendering's
+// keeps them all. Unguarded reads that fail throw (DatasetError), guarded
+// ones give 0.
 std::string BuildInsert(const InsertTemplate& tmpl, const ClientDataSet& row);
 
 bool IsQuoted(Rendering rendering);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,6 +168,44 @@ TEST_F(DatasetTest, ReadsConvertEachKindOfValue) {
       EXPECT_THROW(cds_.AsNumber(k.field), DatasetError);
     }
   }
+}
+
+// The read the components' eight-decimal quantities rely on: what the client
+// returns, with no double between, so every value a DECIMAL(18,8) holds comes
+// through.
+TEST_F(DatasetTest, DecimalReadsAreExact) {
+  struct Case {
+    std::string_view field;
+    std::string_view expression;
+    std::optional<ExactDecimal> expected;  // nullopt: the read throws
+  };
+  const std::vector<Case> cases = {
+      {"VALOR", "cast(0.00025 as numeric(15,8))", ExactDecimal{25000, 8}},
+      {"VALOR", "cast(9999999999.99999999 as numeric(18,8))", ExactDecimal{999999999999999999, 8}},
+      {"VALOR", "cast(92233720368.54775807 as numeric(18,8))", ExactDecimal{INT64_MAX, 8}},
+      {"VALOR", "cast(-92233720368.54775808 as numeric(18,8))", ExactDecimal{INT64_MIN, 8}},
+      {"VALOR", "", ExactDecimal{1250, 2}},
+      {"VALOR", "cast(null as numeric(15,2))", ExactDecimal{}},
+      {"VALOR", "cast(7 as integer)", ExactDecimal{7, 0}},
+      {"VALOR", "cast(0.1 as double precision)", ExactDecimal{1, 1}},
+      {"VALOR", "cast(-0.00025 as double precision)", ExactDecimal{-25, 5}},
+      {"VALOR", "cast(1e17 as double precision)", ExactDecimal{100000000000000000, 0}},
+      {"VALOR", "cast(1e-300 as double precision)", ExactDecimal{0, 18}},
+      {"VALOR", "cast(1e300 as double precision)", std::nullopt},
+      {"ESTACAO", "'1.5'", std::nullopt},
+      {"DATAPEDIDO", "", std::nullopt},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.field) + " = " + std::string(k.expression));
+    OpenOn(cds_, k.expression.empty() ? OneRow() : OneRow(k.field, k.expression));
+    if (k.expected) {
+      EXPECT_EQ(cds_.AsDecimal(k.field), *k.expected);
+    } else {
+      EXPECT_THROW(cds_.AsDecimal(k.field), DatasetError);
+    }
+  }
+  cds_.Close();
+  EXPECT_EQ(cds_.AsDecimal("VALOR"), ExactDecimal{});
 }
 
 TEST_F(DatasetTest, DateTimeReadsCarryTheZeroDateOrMidnight) {

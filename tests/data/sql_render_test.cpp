@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -111,6 +112,39 @@ INSTANTIATE_TEST_SUITE_P(
                     DecCase{"Nan", std::numeric_limits<double>::quiet_NaN(), "0.0000"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+struct ExactCase {
+  const char* name;
+  ExactDecimal value;
+  const char* expected;
+};
+
+class ExactDecimalTest : public testing::TestWithParam<ExactCase> {};
+
+// As the component quantities are written: four to eight decimals.
+TEST_P(ExactDecimalTest, WritesEveryDecimalTheValueNeeds) {
+  EXPECT_EQ(AsSqlDecimal(GetParam().value, 4, 8), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExactDecimalTest,
+    testing::Values(ExactCase{"FifthDecimal", {25000, 8}, "0.00025"},
+                    ExactCase{"SmallestUnit", {1, 8}, "0.00000001"},
+                    ExactCase{"FourDecimalsAtLeast", {150000000, 8}, "1.5000"},
+                    ExactCase{"EightDecimals", {812345678, 8}, "8.12345678"},
+                    ExactCase{"LargestDecimal15_8", {999999999999999, 8}, "9999999.99999999"},
+                    ExactCase{"NegativeFifthDecimal", {-5000, 8}, "-0.00005"},
+                    ExactCase{"LargestDecimal18_8", {999999999999999999, 8}, "9999999999.99999999"},
+                    ExactCase{"LargestUnits", {INT64_MAX, 8}, "92233720368.54775807"},
+                    ExactCase{"SmallestUnits", {INT64_MIN, 8}, "-92233720368.54775808"},
+                    ExactCase{"Zero", {0, 8}, "0.0000"},
+                    ExactCase{"Empty", {}, "0.0000"},
+                    ExactCase{"FewerDecimalsThanTheColumn", {15, 1}, "1.5000"},
+                    ExactCase{"BeyondTheColumnRoundsHalfAway", {123456785, 9}, "0.12345679"},
+                    ExactCase{"NegativeBeyondTheColumnRoundsHalfAway", {-123456785, 9}, "-0.12345679"},
+                    ExactCase{"BeyondTheColumnBelowHalfIsCut", {1234567849, 10}, "0.12345678"},
+                    ExactCase{"RoundingToZeroLosesTheSign", {-4, 9}, "0.0000"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 DateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
             int fraction = 0) {
   return DateTime{year, month, day, hour, minute, second, fraction};
@@ -137,6 +171,29 @@ INSTANTIATE_TEST_SUITE_P(
                     DateTimeCase{"TimeIgnored", At(2024, 2, 29, 23, 59, 59, 9999), "02/29/24"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+class InsertDateTest : public testing::TestWithParam<DateTimeCase> {};
+
+// With 2026 as today: the server reads a two-digit year as one of 1976 to
+// 2075, so the century is written from 49 years away on.
+TEST_P(InsertDateTest, KeepsTheCenturyOfFarDates) {
+  EXPECT_EQ(AsSqlInsertDate(GetParam().value, 2026), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InsertDateTest,
+    testing::Values(DateTimeCase{"ThisYear", At(2026, 3, 5), "03/05/26"},
+                    DateTimeCase{"FortyEightYearsBack", At(1978, 1, 1), "01/01/78"},
+                    DateTimeCase{"FortyNineYearsBack", At(1977, 12, 31), "12/31/1977"},
+                    DateTimeCase{"FiftyYearsBack", At(1976, 1, 1), "01/01/1976"},
+                    DateTimeCase{"FarBack", At(1950, 6, 15), "06/15/1950"},
+                    DateTimeCase{"ZeroDateTime", kZeroDateTime, "12/30/1899"},
+                    DateTimeCase{"FortyEightYearsAhead", At(2074, 12, 31), "12/31/74"},
+                    DateTimeCase{"FortyNineYearsAhead", At(2075, 1, 1), "01/01/2075"},
+                    DateTimeCase{"NeverExpires", At(2099, 12, 31), "12/31/2099"},
+                    DateTimeCase{"FirstDayOfTheType", At(1, 1, 1), "01/01/0001"},
+                    DateTimeCase{"LastDayOfTheType", At(9999, 12, 31), "12/31/9999"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 class TimeRenderTest : public testing::TestWithParam<DateTimeCase> {};
 
 TEST_P(TimeRenderTest, RoundsToMillisecondThenDropsIt) {
@@ -153,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "12:01:00"},
                     DateTimeCase{"CarryThroughMinuteAndHour", At(2024, 1, 1, 12, 59, 59, 9996),
                                  "13:00:00"},
-                    DateTimeCase{"WrapsAtMidnight", At(2024, 1, 1, 23, 59, 59, 9996), "00:00:00"},
+                    DateTimeCase{"LastHalfMillisecondStaysInTheDay", At(2024, 1, 1, 23, 59, 59, 9995),
+                                 "23:59:59"},
+                    DateTimeCase{"LastTenThousandthStaysInTheDay", At(2024, 1, 1, 23, 59, 59, 9999),
+                                 "23:59:59"},
                     DateTimeCase{"ZeroDateTime", kZeroDateTime, "00:00:00"}),
     [](const auto& p) { return std::string(p.param.name); });
 

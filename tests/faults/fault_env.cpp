@@ -420,6 +420,10 @@ CanonRow ExpectedLiveRow(const Table& table, const CanonRow& backup) {
       }
       case ColumnType::Integer: out.push_back(v == "NULL" ? "0" : v); break;
       case ColumnType::Decimal: {
+        if (c.scale > places) {  // more places than the statement's: written exactly
+          out.push_back(v == "NULL" ? RoundDecimalText("0", c.scale) : v);
+          break;
+        }
         const std::string rounded = v == "NULL" ? "0" : RoundDecimalText(EighteenDigits(v), std::min(places, c.scale));
         // Stored with the column's places.
         out.push_back(RoundDecimalText(rounded, c.scale));
@@ -434,7 +438,7 @@ CanonRow ExpectedLiveRow(const Table& table, const CanonRow& backup) {
         int h = 0, m = 0, s = 0, f = 0;
         std::sscanf(v.c_str(), "%d:%d:%d.%d", &h, &m, &s, &f);
         const long long ms = ((h * 60LL + m) * 60LL + s) * 1000LL + (f + 5) / 10;
-        const long long secs = (ms / 1000) % 86400;
+        const long long secs = std::min(ms / 1000, 86399LL);  // never past the day's end
         char buf[32];
         std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld.0000", secs / 3600, secs / 60 % 60, secs % 60);
         out.push_back(buf);

@@ -113,9 +113,11 @@ Connection Open(const std::string& database);
 // The live row the restore must write for a backup row: the apostrophe
 // becomes a backtick in the six clean columns, numbers are rounded to the
 // statement's places (two for PEDIDOS, four elsewhere) half away from zero
-// on the 18-digit expansion of the value's double, NULL text becomes empty
-// text, a NULL number 0, NULL dates and times stay NULL, times lose their
-// fraction after rounding to the millisecond.
+// on the 18-digit expansion of the value's double, except in columns of more
+// places, which keep the exact value; NULL text becomes empty text, a NULL
+// number 0, dates arrive as they are, NULL dates and times stay NULL, times
+// lose their fraction after rounding to the millisecond, and the last half
+// millisecond of a day stays 23:59:59.
 CanonRow ExpectedLiveRow(const Table& table, const CanonRow& backup);
 // Column-by-column differences, empty when equal.
 std::string RowDiff(const Table& table, const CanonRow& expected, const CanonRow& actual);

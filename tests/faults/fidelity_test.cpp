@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -76,63 +77,87 @@ class Generator {
     return std::to_string(static_cast<std::int32_t>(rng_()));
   }
 
+  // Across the type's whole precision, every decimal place in use; the
+  // columns of eight places also up to the 64 bits they hold.
   std::string Decimal(const Column& c, Profile p) {
     long long limit = 1;
     for (int i = 0; i < c.precision; ++i) limit *= 10;
     limit -= 1;
-    long long v = 0;
+    std::int64_t v = 0;
     switch (p) {
       case Profile::Nulls: return "NULL";
       case Profile::Max: v = limit; break;
       case Profile::Min: v = -limit; break;
       case Profile::Random: {
         if (Chance(10)) return "NULL";
-        // Doubles hold 2^53 exactly; beyond that only the extremes above are used.
-        const long long span = std::min(limit, 1LL << 53);
         const int roll = Pick(100);
+        if (roll < 5 && c.scale > 4) {
+          static const std::int64_t kEdges[] = {INT64_MAX, INT64_MIN, -INT64_MAX};
+          v = kEdges[Pick(3)];
+          break;
+        }
         if (roll < 30 && c.scale > 4) {
-          // Ties and near-ties at the fourth place.
-          const long long unit = 1;
+          // Values that four decimals would round: ties and near-ties at the fourth place.
           long long step = 1;
           for (int i = 4; i < c.scale; ++i) step *= 10;
-          v = (static_cast<long long>(rng_() % 100000) * step) + step / 2 + (Pick(3) - 1) * unit;
-        } else if (roll < 50) {
+          v = (static_cast<long long>(rng_() % 100000) * step) + step / 2 + (Pick(3) - 1);
+        } else if (roll < 45) {
           v = static_cast<long long>(rng_() % 1000);
+        } else if (roll < 60) {
+          // Fewer places in use than the column has.
+          long long unit = 1;
+          for (int i = Pick(c.scale + 1); i > 0; --i) unit *= 10;
+          v = static_cast<long long>(rng_() % static_cast<std::uint64_t>(limit / unit + 1)) * unit;
         } else {
-          v = static_cast<long long>(rng_() % static_cast<std::uint64_t>(span));
+          v = static_cast<long long>(rng_() % static_cast<std::uint64_t>(limit + 1));
         }
         if (Chance(50)) v = -v;
         break;
       }
     }
     const bool negative = v < 0;
-    std::string digits = std::to_string(negative ? -v : v);
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    std::string digits = std::to_string(magnitude);
     if (digits.size() <= static_cast<std::size_t>(c.scale)) digits.insert(0, c.scale + 1 - digits.size(), '0');
     digits.insert(digits.size() - static_cast<std::size_t>(c.scale), ".");
     return (negative ? "-" : "") + digits;
   }
 
+  // Across the type's whole range, with the edges of the server's two-digit
+  // year window around today and the sentinels pharmacies use.
   std::string Date(Profile p) {
     switch (p) {
       case Profile::Nulls: return "NULL";
-      case Profile::Max: return "'2070-12-31'";
-      case Profile::Min: return "'1980-01-01'";
+      case Profile::Max: return "'9999-12-31'";
+      case Profile::Min: return "'0001-01-01'";
       case Profile::Random: break;
     }
     if (Chance(15)) return "NULL";
+    static const char* const kSentinels[] = {"'1899-12-30'", "'2099-12-31'", "'1900-01-01'", "'2000-02-29'"};
+    const int roll = Pick(100);
+    if (roll < 10) return kSentinels[Pick(std::size(kSentinels))];
+    int year = 1 + Pick(9999);
+    if (roll < 40) {
+      static const int kWindowEdges[] = {-51, -50, -49, -48, 0, 48, 49, 50, 51};
+      year = CurrentYear() + kWindowEdges[Pick(std::size(kWindowEdges))];
+    }
+    const int month = 1 + Pick(12);
+    int day = 1 + Pick(31);
+    while (!IsValidDate(year, month, day)) --day;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d'", 1980 + Pick(91), 1 + Pick(12), 1 + Pick(28));
+    std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d'", year, month, day);
     return buf;
   }
 
   std::string Time(Profile p) {
     switch (p) {
       case Profile::Nulls: return "NULL";
-      case Profile::Max: return "'23:59:59.9999'";  // rounds past midnight
+      case Profile::Max: return "'23:59:59.9999'";  // would round past midnight
       case Profile::Min: return "'00:00:00.0000'";
       case Profile::Random: break;
     }
     if (Chance(15)) return "NULL";
+    if (Chance(5)) return "'23:59:59.999" + std::to_string(5 + Pick(5)) + "'";
     char buf[32];
     std::snprintf(buf, sizeof buf, "'%02d:%02d:%02d.%04d'", Pick(24), Pick(60), Pick(60), Pick(10000));
     return buf;
@@ -225,8 +250,13 @@ Fixture Generate(std::uint64_t seed) {
       npedido = g.Chance(10) ? kEdges[g.Pick(4)] : static_cast<long long>(g.Pick(100000));
     } while (!used_orders.insert({estacao, npedido}).second);
     const std::string e = TextLiteral(estacao), n = std::to_string(npedido);
+    // The first three orders carry what the checks below rely on, whatever
+    // the seed: the two 30,000-byte labels (orders 0 and 1) and the label past
+    // the literal limit (order 2). They lie in the period, their formulas'
+    // gate is open, and no live copy of their header or formulas hides them.
+    const bool carrier = o < 3;
     const bool in_period = o < 55;
-    const bool live_header = in_period && g.Chance(12);
+    const bool live_header = in_period && !carrier && g.Chance(12);
 
     RowLiterals header;
     g.Fill(kPedidos, g.NextProfile(kPedidos), header);
@@ -239,7 +269,7 @@ Fixture Generate(std::uint64_t seed) {
       Set(header, "DATAPEDIDO", kOutside[g.Pick(4)]);
     }
     static const char* const kGateClosed[] = {"NULL", "0", "-1", "-2147483648"};
-    const bool formulas_gate = o < 4 || !g.Chance(15);
+    const bool formulas_gate = carrier || !g.Chance(15);
     Set(header, "QDEFORMULAS", formulas_gate ? std::to_string(1 + g.Pick(INT_MAX - 1)) : kGateClosed[g.Pick(4)]);
     Emit(f.backup_statements, kPedidos, {{"ESTACAO", e}, {"NPEDIDO", n}}, header);
     if (live_header) live_copy(kPedidos, {{"ESTACAO", e}, {"NPEDIDO", n}});
@@ -259,7 +289,7 @@ Fixture Generate(std::uint64_t seed) {
       Emit(f.backup_statements, kItens, keys, it);
       if (in_period && g.Chance(12)) live_copy(kItens, keys);
     }
-    const int formulas = o < 2 ? 1 + g.Pick(2) : g.Pick(3);
+    const int formulas = carrier ? 1 + g.Pick(2) : g.Pick(3);
     static const int kFormulaNumbers[] = {1, 2, -3};
     for (int fi = 0; fi < formulas; ++fi) {
       const std::string nf = std::to_string(kFormulaNumbers[fi]);
@@ -267,8 +297,8 @@ Fixture Generate(std::uint64_t seed) {
       g.Fill(kPediform, g.NextProfile(kPediform), pf);
       // Long labels: every byte, all apostrophes (a 60,000-byte literal source),
       // and one past the literal limit.
-      const bool beyond = in_period && formulas_gate && !live_header && f.beyond_limit_key.empty() && o >= 3;
-      if (o == 0 || o == 1 || beyond) {
+      const bool beyond = o == 2 && fi == 0;
+      if (o < 2 || beyond) {
         pf.literals.erase(std::remove_if(pf.literals.begin(), pf.literals.end(),
                                          [](const auto& l) { return l.first == "ROTULO"; }),
                           pf.literals.end());
@@ -279,7 +309,7 @@ Fixture Generate(std::uint64_t seed) {
       }
       const std::vector<std::pair<std::string, std::string>> keys = {{"ESTACAO", e}, {"NPEDIDO", n}, {"NFORMULA", nf}};
       Emit(f.backup_statements, kPediform, keys, pf);
-      if (in_period && !beyond && g.Chance(12)) live_copy(kPediform, keys);
+      if (in_period && !carrier && g.Chance(12)) live_copy(kPediform, keys);
 
       const int comps = g.Pick(4);
       for (int ci = 0; ci < comps; ++ci) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "backup_folders.h"
 #include "restore_fixture.h"
 
 namespace vorlacim::test {
@@ -35,6 +36,19 @@ std::string ReadFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Runs a program through the shell, its output going to files in `folder`.
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& folder) {
+  const auto out_file = folder / "cli.out";
+  const auto err_file = folder / "cli.err";
+  std::string command = Quote(program);
+  for (const auto& a : args) command.append(" ").append(Quote(a));
+  command.append(" </dev/null >").append(Quote(out_file.string()));
+  command.append(" 2>").append(Quote(err_file.string()));
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out_file), ReadFile(err_file)};
+}
+
 class CliTest : public RestoreFixture {
  protected:
   std::filesystem::path WriteConfig(const std::string& extra = "") {
@@ -49,16 +63,7 @@ class CliTest : public RestoreFixture {
     return file;
   }
 
-  CliResult Cli(const std::vector<std::string>& args, const char* program = VORLACIM_CLI) {
-    const auto out_file = scratch_->path() / "cli.out";
-    const auto err_file = scratch_->path() / "cli.err";
-    std::string command = Quote(program);
-    for (const auto& a : args) command.append(" ").append(Quote(a));
-    command.append(" </dev/null >").append(Quote(out_file.string()));
-    command.append(" 2>").append(Quote(err_file.string()));
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out_file), ReadFile(err_file)};
-  }
+  CliResult Cli(const std::vector<std::string>& args) { return RunProgram(VORLACIM_CLI, args, scratch_->path()); }
 };
 
 TEST_F(CliTest, CompletedRunPrintsTheLogAsUtf8AndSavesTheFile) {
@@ -129,30 +134,59 @@ TEST_F(CliTest, ExitStatusTellsHowTheRunEnded) {
   EXPECT_NE(no_file.err.find("ErrosDoVorlacim.txt"), std::string::npos) << no_file.err;
 }
 
-// The sample is laid out as the pharmacy's disk would be: "C:\norbiqua" and
-// "C:\Norbiqua" are one folder holding the live database, the local backup
-// and the error-log file.
-TEST_F(CliTest, DemoSampleHasOneNorbiquaFolderAndRestoresOnce) {
-  const auto demo = scratch_->path() / "demo";
-  const CliResult made = Cli({demo.string()}, VORLACIM_DEMO_SETUP);
-  ASSERT_EQ(made.status, 0) << made.err;
+// The demo's sample pharmacy, restored as scripts/demo restores it. It is laid
+// out as the pharmacy's disk would be ("C:\norbiqua" and "C:\Norbiqua" are one
+// folder holding the live database, the local backup and the error-log file),
+// and the formula's components reach the live database with the backup's
+// quantities, the eight-decimal ones included.
+TEST(DemoTest, TheSampleIsOneDiskAndKeepsItsExactQuantities) {
+  ScratchDir dir("demo");
+  const auto sample = dir.path() / "sample";
+  const CliResult setup = RunProgram(VORLACIM_DEMO_SETUP, {sample.string()}, dir.path());
+  ASSERT_EQ(setup.status, 0) << setup.err;
   std::vector<std::string> under_c;
-  for (const auto& entry : std::filesystem::directory_iterator(demo / "c")) {
+  for (const auto& entry : std::filesystem::directory_iterator(sample / "c")) {
     under_c.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(under_c, std::vector<std::string>{"norbiqua"});
-  EXPECT_TRUE(std::filesystem::exists(demo / "c" / "norbiqua" / "dados" / "norbiqua.bd"));
-  EXPECT_TRUE(std::filesystem::exists(demo / "c" / "norbiqua" / "Bkpped" / "norbiqua.bd"));
+  for (const char* held : {"dados/norbiqua.bd", "dados/estacoes.DB", "Bkpped/norbiqua.bd"}) {
+    EXPECT_TRUE(std::filesystem::exists(sample / "c" / "norbiqua" / held)) << held;
+  }
+  const auto config = sample / "vorlacim.ini";
+  const CliResult run = RunProgram(VORLACIM_CLI, {"--config", config.string(), "01/12/26", "15/12/26"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  Restaurando o pedido 01.4711.\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(sample / "c" / "norbiqua" / "ErrosDoVorlacim.txt"));
 
-  const std::string config = (demo / "vorlacim.ini").string();
-  const CliResult first = Cli({"--config", config, "01/12/26", "15/12/26"});
-  EXPECT_EQ(first.status, 0) << first.err;
-  EXPECT_NE(first.out.find("  Restaurando o pedido 01.4711.\n"), std::string::npos) << first.out;
-  EXPECT_TRUE(std::filesystem::exists(demo / "c" / "norbiqua" / "ErrosDoVorlacim.txt"));
+  // Found as the program finds them, whatever the sample's folders.
+  const Settings settings = LoadSettings(config);
+  auto components = [&](const std::string& database) {
+    Connection connection("check", settings.live_params, settings.drives);
+    connection.Params().Set("DataBase", database);
+    return connection.Select("SELECT COMPONENTE, QDE, VALOR, QDEDIG FROM COMPEDID ORDER BY COMPONENTE");
+  };
+  const ResultSet backup = components(std::string(kLocalBackupFolder) + "\\norbiqua.bd");
+  const ResultSet live = components(settings.live_database);
+  ASSERT_FALSE(backup.rows.empty());
+  ASSERT_EQ(live.rows.size(), backup.rows.size());
+  bool beyond_four_places = false;
+  for (std::size_t r = 0; r < backup.rows.size(); ++r) {
+    SCOPED_TRACE(backup.rows[r][0].text);
+    EXPECT_EQ(live.rows[r][0].text, backup.rows[r][0].text);
+    for (std::size_t c = 1; c < backup.rows[r].size(); ++c) {
+      const CellValue& want = backup.rows[r][c];
+      const CellValue& got = live.rows[r][c];
+      if (want.kind == CellValue::Kind::Null) continue;  // written as 0
+      EXPECT_EQ(got.integer, want.integer) << backup.columns[c].name;
+      EXPECT_EQ(got.scale, want.scale);
+      if (want.integer % 10000 != 0) beyond_four_places = true;
+    }
+  }
+  EXPECT_TRUE(beyond_four_places) << "the sample holds a quantity of more than four decimals";
 
-  const CliResult second = Cli({"--config", config, "01/12/26", "15/12/26"});
-  EXPECT_EQ(second.status, 0) << second.err;
-  EXPECT_EQ(second.out.find("Restaurando"), std::string::npos) << "nothing is missing any more";
+  const CliResult again = RunProgram(VORLACIM_CLI, {"--config", config.string(), "01/12/26", "15/12/26"}, dir.path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out.find("Restaurando"), std::string::npos) << "nothing is missing any more";
 }
 
 }  // namespace

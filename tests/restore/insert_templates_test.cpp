@@ -20,7 +20,7 @@ TEST(InsertTemplatesTest, EveryTemplateWritesItsTablesColumnsInOrderWithMatching
   const TemplateCase cases[] = {{"PEDIDOS", &kPedidosInsert, 62}, {"ENTREGAR", &kEntregarInsert, 16},
                                 {"ITENS", &kItensInsert, 32},     {"PEDIFORM", &kPediformInsert, 54},
                                 {"COMPEDID", &kCompedidInsert, 37}};
-  std::set<std::string> clean;
+  std::set<std::string> clean, exact;
   for (const TemplateCase& c : cases) {
     SCOPED_TRACE(c.name);
     const InsertTemplate& t = *c.tmpl;
@@ -43,12 +43,17 @@ TEST(InsertTemplatesTest, EveryTemplateWritesItsTablesColumnsInOrderWithMatching
       const Rendering decimals = &t == &kPedidosInsert ? Rendering::Dec2 : Rendering::Dec4;
       if (col.read == ReadKind::Number) {
         EXPECT_EQ(col.rendering, decimals);
+        // More places in the schema than the template writes: written exactly.
+        if (t.table.columns[i].scale > (decimals == Rendering::Dec2 ? 2 : 4)) {
+          exact.insert(std::string(c.name) + "." + std::string(col.column));
+        }
       }
       if (col.rendering == Rendering::CleanText) clean.insert(std::string(c.name) + "." + std::string(col.column));
     }
   }
   EXPECT_EQ(clean, (std::set<std::string>{"PEDIDOS.NOME", "PEDIDOS.MEDICO", "PEDIDOS.PACIENTE", "ENTREGAR.NOME",
                                           "COMPEDID.COMPONENTE", "COMPEDID.COMPONENTEDIG"}));
+  EXPECT_EQ(exact, (std::set<std::string>{"COMPEDID.QDE", "COMPEDID.VALOR", "COMPEDID.QDEDIG"}));
 }
 
 }  // namespace

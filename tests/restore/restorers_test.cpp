@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "restore_fixture.h"
 #include "schema.h"
+#include "sql_render.h"
 
 namespace vorlacim::test {
 namespace {
@@ -130,7 +134,7 @@ TEST_F(RestorersTest, NumbersAreRoundedToTheTemplatesDecimalsAndEmptyValuesDefau
   ASSERT_EQ(inserts.size(), 4u);
   EXPECT_NE(inserts[0].find("VALUES ('01', 2, 'A', '', '', '', 0.0000, 1234.5000, 2.5000, "), std::string::npos)
       << inserts[0];
-  EXPECT_NE(inserts[1].find("'X', 1.2346, "), std::string::npos) << inserts[1];
+  EXPECT_NE(inserts[1].find("'X', 1.23456789, "), std::string::npos) << inserts[1];
   EXPECT_NE(inserts[1].find(", 30.0000, "), std::string::npos) << inserts[1];
   EXPECT_NE(inserts[3].find(", 1, 1234.50, 0.00, "), std::string::npos) << inserts[3];
 
@@ -143,7 +147,121 @@ TEST_F(RestorersTest, NumbersAreRoundedToTheTemplatesDecimalsAndEmptyValuesDefau
   EXPECT_EQ(header.rows[0][2].kind, CellValue::Kind::Null) << "an empty date stays empty";
   EXPECT_EQ(header.rows[0][3].kind, CellValue::Kind::Null);
   const ResultSet quantity = QueryLive("SELECT QDE FROM COMPEDID");
-  EXPECT_EQ(quantity.rows[0][0].integer, 123460000) << "1.2346 at scale 8";
+  EXPECT_EQ(quantity.rows[0][0].integer, 123456789) << "all eight decimals of the quantity";
+}
+
+// A component's quantities are doses: each must reach the live row as the
+// backup holds it, however many of its eight decimals it uses.
+TEST_F(RestorersTest, ComponentQuantitiesReachTheLiveRowExactly) {
+  struct Case {
+    const char* literal;
+    std::int64_t units;  // at scale 8
+    const char* written;
+  } cases[] = {
+      {"0.00025", 25000, "0.00025"},
+      {"0.00000001", 1, "0.00000001"},
+      {"1.5", 150000000, "1.5000"},
+      {"8.12345678", 812345678, "8.12345678"},
+      {"9999999.99999999", 999999999999999, "9999999.99999999"},
+      {"-0.00005", -5000, "-0.00005"},
+      {"9999999999.99999999", 999999999999999999, "9999999999.99999999"},  // largest DECIMAL(18,8)
+      {"92233720368.54775807", INT64_MAX, "92233720368.54775807"},         // what the column holds
+      {"-92233720368.54775808", INT64_MIN, "-92233720368.54775808"},
+  };
+  const auto backup = LocalBackup();
+  InsertBackup(backup, "PEDIDOS",
+               {{"ESTACAO", "'01'"}, {"NPEDIDO", "5"}, {"DATAPEDIDO", "'2024-02-05'"}, {"QDEFORMULAS", "1"}});
+  InsertBackup(backup, "PEDIFORM", {{"ESTACAO", "'01'"}, {"NPEDIDO", "5"}, {"NFORMULA", "1"}});
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string v = cases[i].literal;
+    InsertBackup(backup, "COMPEDID",
+                 {{"ESTACAO", "'01'"}, {"NPEDIDO", "5"}, {"NFORMULA", "1"}, {"COMPONENTE", "'Q" + std::to_string(i) + "'"},
+                  {"QDE", v}, {"VALOR", v}, {"QDEDIG", v}, {"CUSTO", "2.5"}});
+  }
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  const auto inserts = Inserts(run.live_statements);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.literal);
+    const std::string name = "Q" + std::to_string(i);
+    const auto insert = std::find_if(inserts.begin(), inserts.end(), [&](const std::string& s) {
+      return s.find("'" + name + "', ") != std::string::npos;
+    });
+    ASSERT_NE(insert, inserts.end());
+    const std::string w = c.written;
+    EXPECT_NE(insert->find("'" + name + "', " + w + ", '', " + w + ", '', " + w + ", ''"), std::string::npos)
+        << *insert;
+    EXPECT_NE(insert->find(", 2.5000, "), std::string::npos) << "a column of two places keeps its rendering";
+    const ResultSet live = QueryLive("SELECT QDE, VALOR, QDEDIG FROM COMPEDID WHERE COMPONENTE = '" + name + "'");
+    ASSERT_EQ(live.rows.size(), 1u);
+    for (const CellValue& cell : live.rows[0]) {
+      EXPECT_EQ(cell.kind, CellValue::Kind::Scaled);
+      EXPECT_EQ(cell.integer, c.units);
+    }
+  }
+}
+
+// The server reads a two-digit year as one within 50 years of its today, so
+// a date far from today is written with its century; every other date keeps
+// the text it always had.
+TEST_F(RestorersTest, DatesKeepTheirCenturyAcrossTheWindowsEdges) {
+  const int y = CurrentYear();
+  auto two = [](int year) {
+    const std::string digits = std::to_string(100 + year % 100);
+    return digits.substr(digits.size() - 2);
+  };
+  struct Case {
+    const char* name;
+    DateTime date;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"ZeroDateTime", {1899, 12, 30}, "12/30/1899"},
+      {"FarBack", {1950, 6, 15}, "06/15/1950"},
+      {"FiftyYearsBack", {y - 50, 1, 1}, "01/01/" + std::to_string(y - 50)},
+      {"FortyNineYearsBack", {y - 49, 12, 31}, "12/31/" + std::to_string(y - 49)},
+      {"FortyEightYearsBack", {y - 48, 1, 1}, "01/01/" + two(y - 48)},
+      {"ThisYear", {y, 2, 5}, "02/05/" + two(y)},
+      {"FortyEightYearsAhead", {y + 48, 12, 31}, "12/31/" + two(y + 48)},
+      {"FortyNineYearsAhead", {y + 49, 1, 1}, "01/01/" + std::to_string(y + 49)},
+      {"FiftyYearsAhead", {y + 50, 1, 1}, "01/01/" + std::to_string(y + 50)},
+      {"FiftyOneYearsAhead", {y + 51, 1, 31}, "01/31/" + std::to_string(y + 51)},
+      {"NeverExpires", {2099, 12, 31}, "12/31/2099"},
+      {"FirstDayOfTheType", {1, 1, 1}, "01/01/0001"},
+      {"LastDayOfTheType", {9999, 12, 31}, "12/31/9999"},
+  };
+  const auto backup = LocalBackup();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const DateTime& d = cases[i].date;
+    char literal[32];
+    std::snprintf(literal, sizeof literal, "'%04d-%02d-%02d'", d.year, d.month, d.day);
+    InsertBackup(backup, "PEDIDOS",
+                 {{"ESTACAO", "'01'"}, {"NPEDIDO", std::to_string(100 + i)}, {"DATAPEDIDO", "'2024-02-05'"},
+                  {"DATAENTREGA", literal}, {"VENCIMENTO", literal}});
+  }
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  const auto inserts = Inserts(run.live_statements);
+  ASSERT_EQ(inserts.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const bool far = std::abs(c.date.year - y) >= 49;
+    EXPECT_EQ(c.written == AsSqlDate(c.date), !far) << "only far dates change their text";
+    const auto found = std::find_if(inserts.begin(), inserts.end(), [&](const std::string& s) {
+      return s.find("VALUES ('01', '" + std::to_string(100 + i) + "', ") != std::string::npos;
+    });
+    ASSERT_NE(found, inserts.end());
+    const std::string& insert = *found;
+    EXPECT_NE(insert.find(", '02/05/24', NULL, '', '', '" + c.written + "', NULL, "), std::string::npos)
+        << "DATAENTREGA: " << insert;
+    EXPECT_NE(insert.find(", '" + c.written + "', '', NULL, "), std::string::npos) << "VENCIMENTO: " << insert;
+    const ResultSet live =
+        QueryLive("SELECT DATAENTREGA, VENCIMENTO FROM PEDIDOS WHERE NPEDIDO = " + std::to_string(100 + i));
+    ASSERT_EQ(live.rows.size(), 1u);
+    for (const CellValue& cell : live.rows[0]) EXPECT_EQ(cell.date_time, c.date);
+  }
 }
 
 TEST_F(RestorersTest, FormulasAreGatedByTheOrdersCount) {
