@@ -23,14 +23,15 @@ std::filesystem::path PathFromText(std::string_view text) {
   return std::filesystem::path(wide);
 }
 
+// No best fit: "Ł" must not become an "L" that names another file.
 std::string TextFromPath(const std::filesystem::path& path) {
   const std::wstring& wide = path.native();
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
   std::string text(static_cast<std::size_t>(
-                       WideCharToMultiByte(kTextCodePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)),
+                       WideCharToMultiByte(kTextCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, nullptr)),
                    '\0');
-  WideCharToMultiByte(kTextCodePage, 0, wide.data(), size, text.data(), static_cast<int>(text.size()), nullptr,
+  WideCharToMultiByte(kTextCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, text.data(), static_cast<int>(text.size()), nullptr,
                       nullptr);
   return text;
 }

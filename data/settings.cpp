@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform.h"
+#include "text_encoding.h"
 
 namespace vorlacim {
 
@@ -157,7 +158,7 @@ Settings LoadSettings(const std::filesystem::path& file) {
   const auto status = std::filesystem::status(file, ec);
   if (status.type() == std::filesystem::file_type::not_found) return settings;
 
-  const std::string where = file.string();
+  const std::string where = Utf8FromPath(file);
   std::ifstream in(file, std::ios::binary);
   if (ec || std::filesystem::is_directory(status) || !in) {
     throw SettingsError(where + ": não foi possível ler o arquivo");

@@ -7,12 +7,13 @@
 #include <system_error>
 
 #include "file_system.h"
+#include "text_encoding.h"
 
 namespace vorlacim {
 namespace {
 
 [[noreturn]] void Fail(const std::filesystem::path& file, const std::string& reason) {
-  throw std::runtime_error("Não foi possível gravar o arquivo de log " + file.string() + ": " + reason);
+  throw std::runtime_error("Não foi possível gravar o arquivo de log " + Utf8FromPath(file) + ": " + reason);
 }
 
 [[noreturn]] void Fail(const std::filesystem::path& file, int error) { Fail(file, std::strerror(error)); }
@@ -51,7 +52,7 @@ void WriteErrorLogFile(const std::filesystem::path& file, const std::vector<std:
       Fail(file, error);
     }
   }
-  if (const std::error_code ec = ReplaceFile(temporary, file)) {
+  if (const std::error_code ec = RenameReplacing(temporary, file)) {
     RemoveQuietly(temporary);
     Fail(file, ec.message());
   }

@@ -20,6 +20,6 @@ using FilePtr = std::unique_ptr<std::FILE, CloseFile>;
 FilePtr OpenFile(const std::filesystem::path& file, const char* mode);
 
 // Puts `from` in place of `to` in one step, replacing an existing `to`.
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace vorlacim

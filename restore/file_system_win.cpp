@@ -13,7 +13,7 @@ FilePtr OpenFile(const std::filesystem::path& file, const char* mode) {
 }
 
 // The C library's rename refuses an existing target on Windows.
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return {static_cast<int>(GetLastError()), std::system_category()};
   }

@@ -10,6 +10,7 @@
 #include "file_system.h"
 #include "stations_table.h"
 #include "table_code_page.h"
+#include "text_encoding.h"
 
 namespace vorlacim::paradox {
 namespace {
@@ -49,7 +50,7 @@ constexpr int kNumberType = 0x06;
 constexpr int kAutoIncType = 0x16;
 
 [[noreturn]] void Damaged(const std::filesystem::path& file, const std::string& reason) {
-  throw StationsTableError("Tabela de estações danificada: " + file.string() + " (" + reason + ")");
+  throw StationsTableError("Tabela de estações danificada: " + Utf8FromPath(file) + " (" + reason + ")");
 }
 
 std::uint32_t U16(std::span<const unsigned char> b, std::size_t at) {
@@ -74,7 +75,7 @@ std::string SystemReason(int error) {
 }
 
 [[noreturn]] void Unreadable(const std::filesystem::path& file, const std::string& reason) {
-  throw StationsTableError("Não foi possível ler a tabela de estações " + file.string() + " (" + reason + ")");
+  throw StationsTableError("Não foi possível ler a tabela de estações " + Utf8FromPath(file) + " (" + reason + ")");
 }
 
 bool AllZero(std::span<const unsigned char> data) {
@@ -257,14 +258,14 @@ Table ReadParadoxTable(const std::filesystem::path& file) {
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
   if (status.type() == std::filesystem::file_type::not_found) {
-    throw StationsTableError("Não foi possível abrir a tabela de estações " + file.string() + " (" +
+    throw StationsTableError("Não foi possível abrir a tabela de estações " + Utf8FromPath(file) + " (" +
                              SystemReason(ENOENT) + ")");
   }
   if (std::filesystem::is_directory(status)) Unreadable(file, "é uma pasta");
   if (!ec && !std::filesystem::is_regular_file(status)) Unreadable(file, "não é um arquivo comum");
   const FilePtr fp = OpenFile(file, "rb");
   if (!fp) {
-    throw StationsTableError("Não foi possível abrir a tabela de estações " + file.string() + " (" +
+    throw StationsTableError("Não foi possível abrir a tabela de estações " + Utf8FromPath(file) + " (" +
                              SystemReason(errno) + ")");
   }
   const std::uintmax_t size = std::filesystem::file_size(file, ec);

@@ -7,6 +7,7 @@
 
 #include "paradox_table.h"
 #include "param_list.h"
+#include "text_encoding.h"
 
 namespace vorlacim {
 StationsTable::StationsTable(std::filesystem::path file) : file_(std::move(file)) {}
@@ -29,16 +30,16 @@ void StationsTable::Close() {
 }
 
 void StationsTable::Next() {
-  if (!active_) throw StationsTableError("Tabela de estações fechada: " + file_.string());
+  if (!active_) throw StationsTableError("Tabela de estações fechada: " + Utf8FromPath(file_));
   if (current_ < rows_.size()) ++current_;
 }
 
 std::string StationsTable::AsText(std::string_view field) const {
-  if (!active_) throw StationsTableError("Tabela de estações fechada: " + file_.string());
+  if (!active_) throw StationsTableError("Tabela de estações fechada: " + Utf8FromPath(file_));
   const auto it = std::find_if(field_names_.begin(), field_names_.end(),
                                [&](const std::string& name) { return EqualsIgnoreCase(name, field); });
   if (it == field_names_.end()) {
-    throw StationsTableError("coluna " + std::string(field) + " não encontrada em " + file_.string());
+    throw StationsTableError("coluna " + std::string(field) + " não encontrada em " + Utf8FromPath(file_));
   }
   if (current_ >= rows_.size()) return {};
   return rows_[current_][static_cast<std::size_t>(it - field_names_.begin())];
