@@ -13,8 +13,7 @@ namespace vorlacim {
 
 namespace {
 
-// Longer lines are refused: no setting needs them, and files written for
-// the INI readers of the platform's other tools keep within this.
+// Longer lines are refused rather than cut: no setting needs one.
 constexpr std::size_t kMaxLineLength = 198;
 
 constexpr std::array<std::string_view, 14> kConnectionKeys = {

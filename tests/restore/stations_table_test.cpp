@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "paradox_table.h"
 #include "stations_test_files.h"
 #include "table_code_page.h"
 
@@ -260,6 +261,35 @@ INSTANTIATE_TEST_SUITE_P(
                       return d / "estacoes.DB";
                     }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Whatever bytes a real table is changed into, reading it either gives rows
+// or the reader's own error: never another exception, a hang, or a read
+// outside the bytes (which the sanitizer build would catch).
+TEST(MutatedTableTest, EveryMutationEndsInRowsOrStationsTableError) {
+  HangGuard guard(std::chrono::seconds(60));
+  for (const char* fixture : {"CONTACTS.DB", "EMPLOYEE.DB", "AREACODES.DB"}) {
+    const std::vector<unsigned char> original = ReadBytes(kFixtures / fixture);
+    ASSERT_FALSE(original.empty()) << fixture;
+    std::mt19937 gen(20261218);
+    std::size_t refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+      std::vector<unsigned char> bytes = original;
+      // Mostly the header and the first block headers, where the numbers are.
+      const std::size_t span = round % 2 == 0 ? std::min<std::size_t>(bytes.size(), 0x900) : bytes.size();
+      for (int n = 1 + static_cast<int>(gen() % 4); n > 0; --n) {
+        bytes[gen() % span] = static_cast<unsigned char>(round % 3 == 0 ? 0xFF : gen());
+      }
+      if (round % 7 == 0) bytes.resize(gen() % bytes.size());
+      try {
+        const paradox::Table table = paradox::ParseParadoxTable(bytes, fixture);
+        for (const auto& row : table.rows) ASSERT_EQ(row.size(), table.fields.size());
+      } catch (const StationsTableError&) {
+        ++refused;
+      }
+    }
+    EXPECT_GT(refused, 0u) << fixture;
+  }
+}
 
 }  // namespace
 }  // namespace vorlacim
