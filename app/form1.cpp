@@ -18,6 +18,7 @@
 
 #include "date_field.h"
 #include "run_controller.h"
+#include "text_encoding.h"
 
 namespace vorlacim::app {
 namespace {
@@ -260,7 +261,7 @@ void TForm1::ShowProgress(const RunProgress& p) {
 
 void TForm1::RunCompleted(const RunOutcome& outcome) {
   progress_->setValue(kProgressSteps);
-  const QString file = QString::fromStdString(outcome.error_log_file.string());
+  const QString file = QString::fromStdString(Utf8FromPath(outcome.error_log_file));
   if (outcome.error_log_written) {
     SetStatus(QStringLiteral("Restauração concluída. Log gravado em %1").arg(file));
   } else {

@@ -12,6 +12,7 @@
 #include "form1.h"
 #include "restore_run.h"
 #include "settings.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   vorlacim::Settings settings;
   try {
     std::optional<std::filesystem::path> file;
-    if (parser.isSet(config)) file = std::filesystem::path(parser.value(config).toStdString());
+    if (parser.isSet(config)) file = vorlacim::PathFromUtf8(parser.value(config).toStdString());
     settings = vorlacim::LoadSettingsFor(file);
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QStringLiteral("Restauração de Pedidos"), QString::fromUtf8(e.what()));

@@ -1,5 +1,7 @@
 #include "cli_options.h"
 
+#include "text_encoding.h"
+
 namespace vorlacim {
 
 const char* const kCliHelp =
@@ -35,9 +37,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--config") {
-      options.config = value("--config");
+      options.config = PathFromUtf8(value("--config"));
     } else if (arg == "--trace-sql") {
-      options.trace_sql = value("--trace-sql");
+      options.trace_sql = PathFromUtf8(value("--trace-sql"));
     } else if (arg == "--") {
       dates.insert(dates.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;

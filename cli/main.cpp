@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli_options.h"
+#include "console.h"
 #include "data_module.h"
 #include "restore_run.h"
 #include "settings.h"
@@ -39,7 +40,7 @@ void PrintEntry(const std::string& entry) {
 class SqlTrace {
  public:
   explicit SqlTrace(const std::filesystem::path& file) : out_(file, std::ios::binary | std::ios::app) {
-    if (!out_) throw std::runtime_error("não foi possível abrir o arquivo de rastreio " + file.string());
+    if (!out_) throw std::runtime_error("não foi possível abrir o arquivo de rastreio " + vorlacim::Utf8FromPath(file));
   }
   void Write(const std::string& connection, std::string_view sql) {
     out_ << "-- " << connection << ' ' << sql.size() << '\n';
@@ -56,9 +57,10 @@ class SqlTrace {
 
 int main(int argc, char** argv) {
   using namespace vorlacim;
+  const ConsoleSession console;
   CliOptions options;
   try {
-    options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+    options = ParseCliOptions(CommandLineArguments(argc, argv));
   } catch (const UsageError& e) {
     std::cerr << "vorlacim-cli: " << e.what() << "\n\n" << kCliHelp;
     return 2;

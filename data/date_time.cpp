@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform.h"
+
 namespace vorlacim {
 
 namespace {
@@ -60,13 +62,7 @@ std::optional<DateTime> ParseFieldDate(std::string_view text, int current_year) 
 
 int CurrentYear() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return local.tm_year + 1900;
+  return LocalTime(now).tm_year + 1900;
 }
 
 }  // namespace vorlacim

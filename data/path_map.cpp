@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "param_list.h"
+#include "platform.h"
 
 namespace vorlacim {
 
@@ -86,12 +87,12 @@ bool IsPrefixOf(const WindowsPath& key, const WindowsPath& path) {
 std::optional<std::string> FindOnDisk(const std::filesystem::path& folder,
                                       const std::string& component) {
   std::error_code ec;
-  if (std::filesystem::exists(folder / component, ec)) return component;
+  if (std::filesystem::exists(folder / PathFromText(component), ec)) return component;
   std::optional<std::string> best;
   std::filesystem::directory_iterator it(folder, ec);
   if (ec) return std::nullopt;
   for (const auto& entry : it) {
-    std::string name = entry.path().filename().string();
+    std::string name = TextFromPath(entry.path().filename());
     if (EqualsIgnoreCase(name, component) && (!best || name < *best)) best = std::move(name);
   }
   return best;
@@ -112,7 +113,7 @@ void AppendResolved(std::filesystem::path& out, std::filesystem::path disk_folde
         on_disk = false;
       }
     }
-    out /= name;
+    out /= PathFromText(name);
   }
 }
 
@@ -122,15 +123,13 @@ UnmappedPathError::UnmappedPathError(const std::string& windows_path)
     : std::runtime_error("Unidade não mapeada: " + windows_path) {}
 
 std::filesystem::path MapWindowsPath(std::string_view windows_path, const DriveMap& map) {
-#ifdef _WIN32
-  if (map.entries.empty()) return std::filesystem::path(windows_path);
-#else
-  // Already a local absolute path (a test or a hand-written setting).
-  if (!windows_path.empty() && windows_path[0] == '/' &&
-      (windows_path.size() == 1 || windows_path[1] != '/')) {
+  if constexpr (kRunsOnWindows) {
+    if (map.entries.empty()) return PathFromText(windows_path);
+  } else if (!windows_path.empty() && windows_path[0] == '/' &&
+             (windows_path.size() == 1 || windows_path[1] != '/')) {
+    // Already a local absolute path (a test or a hand-written setting).
     return std::filesystem::path(windows_path);
   }
-#endif
   const auto path = ParseWindowsPath(windows_path);
   if (!path) throw UnmappedPathError(std::string(windows_path));
 
@@ -190,11 +189,13 @@ std::size_t HostLength(std::string_view database) {
 }  // namespace
 
 std::string MapDatabaseString(std::string_view database, const DriveMap& map) {
+  // The client takes Windows paths as they are, in the system's own bytes.
+  if (kRunsOnWindows && map.entries.empty()) return std::string(database);
   const std::size_t host_len = HostLength(database);
-  if (host_len == 0) return MapWindowsPath(database, map).string();
+  if (host_len == 0) return TextFromPath(MapWindowsPath(database, map));
   const std::string_view host = database.substr(0, host_len);
   if (!IsLoopbackHost(host)) return std::string(database);
-  return std::string(host) + ":" + MapWindowsPath(database.substr(host_len + 1), map).generic_string();
+  return std::string(host) + ":" + TextFromPath(MapWindowsPath(database.substr(host_len + 1), map));
 }
 
 }  // namespace vorlacim

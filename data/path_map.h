@@ -35,7 +35,8 @@ std::filesystem::path MapWindowsPath(std::string_view windows_path, const DriveM
 // Turns a database string ("host:path", "host/port:path" or a plain path)
 // into the string handed to the client library: plain paths and paths on a
 // loopback host (127.x.x.x, localhost, ::1) go through MapWindowsPath; paths
-// on another host are the server's business and pass unchanged.
+// on another host are the server's business and pass unchanged. On Windows
+// with an empty map every string passes unchanged, byte for byte.
 std::string MapDatabaseString(std::string_view database, const DriveMap& map);
 
 }  // namespace vorlacim

@@ -1,25 +1,20 @@
 #include "settings.h"
 
-#include <ini.h>
-
 #include <array>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "platform.h"
+#include "text_encoding.h"
 
 namespace vorlacim {
 
 namespace {
 
-// inih reads lines into a buffer of this size; anything longer would be cut
-// and the rest read as a new line, so such lines are refused up front.
-constexpr std::size_t kMaxLineLength = INI_MAX_LINE - 2;
+// Longer lines are refused rather than cut: no setting needs one.
+constexpr std::size_t kMaxLineLength = 198;
 
 constexpr std::array<std::string_view, 14> kConnectionKeys = {
     "DriverName",  "Database",     "RoleName",          "User_Name",  "Password",
@@ -32,7 +27,7 @@ const std::array<std::string_view, 5> kSections = {"SQLConnection1", "SQLConnect
 
 struct ParseState {
   Settings* settings;
-  std::string error;  // the first problem found; inih gives its line
+  std::string error;  // the first problem found
   std::string key;    // the key the problem is about, named only when safe
 };
 
@@ -78,7 +73,7 @@ bool Apply(ParseState& state, std::string_view section, std::string_view key,
   }
   if (EqualsIgnoreCase(section, "Drives")) {
     if (!IsDriveKey(key)) return fail("unidade inválida (use uma letra ou \\\\servidor\\pasta)");
-    const std::filesystem::path folder(value);
+    const std::filesystem::path folder = PathFromText(value);
     if (!folder.is_absolute()) return fail("a pasta da unidade deve ser um caminho absoluto");
     s.drives.entries.emplace_back(std::string(key), folder);
     return true;
@@ -86,17 +81,56 @@ bool Apply(ParseState& state, std::string_view section, std::string_view key,
   return fail("seção desconhecida");
 }
 
-int Handler(void* user, const char* section, const char* name, const char* value) {
-  auto& state = *static_cast<ParseState*>(user);
-  if (!state.error.empty()) return 0;  // report only the first problem
-  return Apply(state, section, name, value) ? 1 : 0;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The start of an inline comment: ';' after a blank.
+std::size_t InlineComment(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == ';' && IsBlank(text[i - 1])) return i;
+  }
+  return std::string_view::npos;
 }
 
-// What inih would accept silently but this file must not hold: over-long
-// lines, unknown sections (an empty one never reaches the handler) and
-// indented lines (inih would glue them onto the previous value).
-// Returns the line number of the first problem, 0 when none.
-std::size_t PreScan(const std::string& text, std::string& what) {
+// One line of the file: a blank or comment line, "[section]" with anything
+// after the bracket ignored, or "key=value" ("key:value" too) with blanks
+// around both trimmed and an inline comment cut from the value. Checks
+// what the settings must not hold as well: over-long or indented lines (an
+// indented line could be meant to continue a value), NUL bytes and
+// unknown sections, even empty ones. Returns false with state.error set.
+bool ParseLine(ParseState& state, std::string_view line, bool first_line, std::string& section) {
+  auto fail = [&](std::string what) {
+    state.error = std::move(what);
+    return false;
+  };
+  if (line.size() > kMaxLineLength) {
+    return fail("linha longa demais (máximo " + std::to_string(kMaxLineLength) + " caracteres)");
+  }
+  if (line.find('\0') != std::string_view::npos) return fail("linha malformada");
+  if (first_line && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  const std::string_view trimmed = TrimBlanks(line);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') return true;
+  if (IsBlank(line.front())) return fail("linha recuada");
+  if (trimmed.front() == '[') {
+    const std::size_t close = trimmed.find(']');
+    if (close == std::string_view::npos) return fail("linha malformada");
+    section = trimmed.substr(1, close - 1);
+    for (std::string_view known : kSections) {
+      if (EqualsIgnoreCase(section, known)) return true;
+    }
+    return fail("seção desconhecida");
+  }
+  const std::string_view before_comment = trimmed.substr(0, InlineComment(trimmed));
+  const std::size_t equals = before_comment.find_first_of("=:");
+  if (equals == std::string_view::npos) return fail("linha malformada");
+  const std::string_view key = TrimBlanks(before_comment.substr(0, equals));
+  std::string_view value = trimmed.substr(equals + 1);
+  value = TrimBlanks(value.substr(0, InlineComment(value)));
+  return Apply(state, section, key, value);
+}
+
+// Returns the number of the first line with a problem, 0 when none.
+std::size_t ParseSettingsText(const std::string& text, ParseState& state) {
+  std::string section;
   std::size_t line_no = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -106,37 +140,7 @@ std::size_t PreScan(const std::string& text, std::string& what) {
     std::string_view line(text.data() + pos, end - pos);
     pos = end + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
-
-    if (line.size() > kMaxLineLength) {
-      what = "linha longa demais (máximo " + std::to_string(kMaxLineLength) + " caracteres)";
-      return line_no;
-    }
-    if (line.find('\0') != std::string_view::npos) {
-      what = "linha malformada";
-      return line_no;
-    }
-    if (line_no == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-    const std::string_view trimmed = TrimBlanks(line);
-    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') continue;
-    if (line.front() == ' ' || line.front() == '\t') {
-      what = "linha recuada";
-      return line_no;
-    }
-    if (trimmed.front() == '[') {
-      const std::size_t close = trimmed.find(']');
-      if (close == std::string_view::npos) {
-        what = "linha malformada";
-        return line_no;
-      }
-      // Untrimmed, as inih hands it to the handler.
-      const std::string_view name = trimmed.substr(1, close - 1);
-      bool known = false;
-      for (std::string_view s : kSections) known = known || EqualsIgnoreCase(name, s);
-      if (!known) {
-        what = "seção desconhecida";
-        return line_no;
-      }
-    }
+    if (!ParseLine(state, line, line_no == 1, section)) return line_no;
   }
   return 0;
 }
@@ -153,7 +157,7 @@ Settings LoadSettings(const std::filesystem::path& file) {
   const auto status = std::filesystem::status(file, ec);
   if (status.type() == std::filesystem::file_type::not_found) return settings;
 
-  const std::string where = file.string();
+  const std::string where = Utf8FromPath(file);
   std::ifstream in(file, std::ios::binary);
   if (ec || std::filesystem::is_directory(status) || !in) {
     throw SettingsError(where + ": não foi possível ler o arquivo");
@@ -163,15 +167,9 @@ Settings LoadSettings(const std::filesystem::path& file) {
   if (in.bad()) throw SettingsError(where + ": não foi possível ler o arquivo");
   const std::string text = buffer.str();
 
-  std::string what;
-  if (const std::size_t line = PreScan(text, what)) {
-    throw SettingsError(where + ":" + std::to_string(line) + ": " + what);
-  }
-
   ParseState state{&settings, {}, {}};
-  const int line = ini_parse_string(text.c_str(), Handler, &state);
-  if (line != 0) {
-    std::string message = state.error.empty() ? "linha malformada" : state.error;
+  if (const std::size_t line = ParseSettingsText(text, state)) {
+    std::string message = state.error;
     // The key is named unless it could be a password written in the wrong place.
     if (!state.key.empty() && !Contains(state.key, settings.live_params.Get("Password")) &&
         !Contains(state.key, settings.backup_params.Get("Password"))) {
@@ -181,34 +179,6 @@ Settings LoadSettings(const std::filesystem::path& file) {
   }
   settings.source = file;
   return settings;
-}
-
-std::filesystem::path DefaultSettingsPath() {
-#ifdef _WIN32
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      break;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  return std::filesystem::path(buffer).parent_path() / "vorlacim.ini";
-#else
-  std::filesystem::path config_home;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-    config_home = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    config_home = std::filesystem::path(home) / ".config";
-  }
-  if (!config_home.empty()) {
-    const auto user_file = config_home / "vorlacim" / "vorlacim.ini";
-    std::error_code ec;
-    if (std::filesystem::exists(user_file, ec)) return user_file;
-  }
-  return "/etc/vorlacim/vorlacim.ini";
-#endif
 }
 
 Settings LoadSettingsFor(const std::optional<std::filesystem::path>& config) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,13 @@ std::string Latin1(std::string_view utf8);
 // Windows-1252 bytes to UTF-8 for display; the five bytes that code page
 // leaves undefined map to the C1 controls of the same value.
 std::string Cp1252ToUtf8(std::string_view bytes);
+
+// A path for our messages, which are UTF-8: on Windows its UTF-16 name in
+// UTF-8 (std::filesystem's string() would give the C locale's bytes, or
+// throw); elsewhere its bytes as they are.
+std::string Utf8FromPath(const std::filesystem::path& path);
+// The reverse, for a path given as UTF-8 (the command line on Windows);
+// elsewhere the bytes as they are.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
 
 }  // namespace vorlacim

@@ -15,10 +15,11 @@ class StationsTableError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The Paradox stations table "estacoes.DB", read whole at Open. The file is
-// checked with a bounded walk of its format before the Paradox library sees
-// it, so no file, whatever its bytes, can hang or crash the reader. Alpha
-// values are the file's bytes, untrimmed and unconverted.
+// The Paradox stations table "estacoes.DB", read whole at Open by our own
+// bounded reader of the format, so no file, whatever its bytes, can hang or
+// crash it. Alpha values come untrimmed, in Windows-1252: a table kept in a
+// DOS code page (437, 850) is translated as the Windows database engine
+// does, one in 1252 is handed over byte for byte.
 class StationsTable {
  public:
   explicit StationsTable(std::filesystem::path file);

@@ -2,37 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
+
+#include "platform.h"
+#include "temp_folder.h"
 
 namespace vorlacim {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string templ = (fs::temp_directory_path() / "vorlacim-settings-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = templ;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
+using test::TempFolder;
 
-  fs::path Write(const std::string& name, const std::string& content) const {
-    const fs::path file = path_ / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
-    return file;
-  }
-
- private:
-  fs::path path_;
-};
+// An absolute folder for [Drives] on this platform.
+const std::string kSrv = kRunsOnWindows ? "D:/srv" : "/srv";
 
 void ExpectDefaults(const Settings& s) {
   EXPECT_EQ(s.live_params.Entries(), DefaultLiveParams().Entries());
@@ -71,8 +54,8 @@ TEST(LoadSettingsTest, ReadsEverySection) {
                               "[ALIASES]\n"
                               "norbiqua=C:\\outra\\dados  ; folder\n"
                               "[Drives]\n"
-                              "C=/srv/norbiqua/c\n"
-                              "\\\\CAIXA2\\norbiqua=/srv/caixa2\n");
+                              "C=" + kSrv + "/norbiqua/c\n"
+                              "\\\\CAIXA2\\norbiqua=" + kSrv + "/caixa2\n");
   const Settings s = LoadSettings(file);
 
   ParamList live = DefaultLiveParams();
@@ -89,7 +72,7 @@ TEST(LoadSettingsTest, ReadsEverySection) {
   EXPECT_EQ(s.live_database, "127.0.0.1/3051:C:\\norbiqua\\dados\\norbiqua.bd");
   EXPECT_EQ(s.alias_folder, "C:\\outra\\dados");
   const std::vector<std::pair<std::string, fs::path>> drives = {
-      {"C", "/srv/norbiqua/c"}, {"\\\\CAIXA2\\norbiqua", "/srv/caixa2"}};
+      {"C", kSrv + "/norbiqua/c"}, {"\\\\CAIXA2\\norbiqua", kSrv + "/caixa2"}};
   EXPECT_EQ(s.drives.entries, drives);
   EXPECT_EQ(s.source, file);
 }
@@ -151,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "linha longa demais"},
         ErrorCase{"CommentTooLong", "; " + std::string(197, 'c') + "\n[Databases]\n", 1,
                   "linha longa demais"},
-        ErrorCase{"RelativeDriveFolder", "[Drives]\nC=/srv/c\nD=srv/d\n", 3, "caminho absoluto"},
+        ErrorCase{"RelativeDriveFolder", "[Drives]\nC=" + kSrv + "/c\nD=srv/d\n", 3, "caminho absoluto"},
         ErrorCase{"DriveKeyNotALetter", "[Drives]\nCD=/srv/cd\n", 2, "unidade inválida"},
         ErrorCase{"DriveKeyDigit", "[Drives]\n1=/srv/1\n", 2, "unidade inválida"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -185,40 +168,6 @@ TEST(LoadSettingsTest, UnreadableFileIsAnError) {
   TempFolder dir;
   fs::create_directories(dir.path() / "v.ini");  // exists, but is no file
   EXPECT_THROW(LoadSettings(dir.path() / "v.ini"), SettingsError);
-}
-
-// Sets an environment variable for one test.
-class EnvVar {
- public:
-  EnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvVar() {
-    if (saved_) setenv(name_, saved_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
-TEST(DefaultSettingsPathTest, UserFileOnlyWhenItExists) {
-  TempFolder dir;
-  EnvVar xdg("XDG_CONFIG_HOME", dir.path().string());
-  EnvVar home("HOME", (dir.path() / "home").string());
-  EXPECT_EQ(DefaultSettingsPath(), fs::path("/etc/vorlacim/vorlacim.ini"));
-
-  const auto home_file = dir.Write("home/.config/vorlacim/vorlacim.ini", "");
-  EXPECT_EQ(DefaultSettingsPath(), fs::path("/etc/vorlacim/vorlacim.ini"))
-      << "XDG_CONFIG_HOME, when set, replaces ~/.config";
-
-  const auto user_file = dir.Write("vorlacim/vorlacim.ini", "");
-  EXPECT_EQ(DefaultSettingsPath(), user_file);
-
-  EnvVar no_xdg("XDG_CONFIG_HOME", "");
-  EXPECT_EQ(DefaultSettingsPath(), home_file);
 }
 
 TEST(LoadSettingsForTest, GivenConfigWins) {

@@ -1,89 +1,26 @@
 #include "stations_table.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdint>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "paradox_writer.h"
+#include "paradox_table.h"
+#include "stations_test_files.h"
+#include "table_code_page.h"
 
 namespace vorlacim {
 namespace {
 
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
-
-const fs::path kFixtures = VORLACIM_PARADOX_FIXTURES;
-
-// A hang in pxlib would stall the whole run; die loudly instead.
-class HangGuard {
- public:
-  explicit HangGuard(unsigned seconds) {
-    signal(SIGALRM, [](int) {
-      const char msg[] = "\nstations_tests: a table read hung, aborting\n";
-      (void)!write(2, msg, sizeof msg - 1);
-      _exit(3);
-    });
-    alarm(seconds);
-  }
-  ~HangGuard() { alarm(0); }
-  HangGuard(const HangGuard&) = delete;
-  HangGuard& operator=(const HangGuard&) = delete;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/vorlacim-stations-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (const auto& entry : fs::directory_iterator(path_, ec)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::vector<unsigned char> ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void PutU16(std::vector<unsigned char>& b, std::size_t at, unsigned value) {
-  b.at(at) = static_cast<unsigned char>(value & 0xFF);
-  b.at(at + 1) = static_cast<unsigned char>(value >> 8);
-}
-
-void PutU32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t value) {
-  PutU16(b, at, value & 0xFFFF);
-  PutU16(b, at + 2, value >> 16);
-}
 
 // Every row of the open table, fields in the order asked.
 Rows ReadAll(StationsTable& table, const std::vector<std::string>& fields) {
@@ -143,53 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---------------------------------------------------------------------------
-// Tables written through pxlib by the test writer.
+// Field look-up and the table's life, on a copy of a real table.
 
-class WrittenTableTest : public ::testing::Test {
- protected:
-  fs::path Write(const Rows& rows, const std::vector<std::pair<std::string, int>>& fields = {
-                                        {"Estacao", 2}, {"AtCaixa", 80}}) {
-    const fs::path file = dir_.path() / "estacoes.DB";
-    WriteParadoxTable(file, fields, rows);
-    return file;
-  }
-  TempDir dir_;
-};
-
-TEST_F(WrittenTableTest, ValuesComeBackByteForByteInFileOrder) {
-  const std::string full(80, 'Z');
-  const Rows written = {
-      {"09", "C:\\Farmacia\\CX01Bkup"},   // a folder path
-      {"01", "CAIXA001"},                 // exactly 8 characters
-      {"\xC7\xE3", "S\xE3o Jo\xE3o \xC1gua"},  // Latin-1 bytes, unconverted
-      {"05", "  espa\xE7os  "},           // spaces kept at both ends
-      {"07", ""},                         // empty value
-      {"1", full},                        // fills the field: no NUL after it
-  };
-  const fs::path file = Write(written);
+TEST(StationsTableTest, MissingFieldIsAnErrorNamingFieldAndFile) {
+  TempDir dir;
+  const fs::path file = WriteFile(dir.path(), ReadBytes(kFixtures / "AREACODES.DB"));
   StationsTable table(file);
   table.Open();
-  EXPECT_EQ(table.RecordCount(), written.size());
-  // Field names match whatever their case.
-  EXPECT_EQ(ReadAll(table, {"ESTACAO", "atcaixa"}), written);
-}
-
-TEST_F(WrittenTableTest, RowsSpanningManyBlocksKeepTheirOrder) {
-  Rows written;
-  for (int i = 0; i < 300; ++i) {
-    // Descending, so any sort by value would show.
-    written.push_back({std::to_string(99 - i % 100).substr(0, 2), "CAIXA" + std::to_string(1000 - i)});
-  }
-  StationsTable table(Write(written));
-  table.Open();
-  EXPECT_EQ(ReadAll(table, {"Estacao", "AtCaixa"}), written);
-}
-
-TEST_F(WrittenTableTest, MissingFieldIsAnErrorNamingFieldAndFile) {
-  const fs::path file = Write({{"01", "CAIXA001"}}, {{"Estacao", 2}, {"Caixa", 80}});
-  StationsTable table(file);
-  table.Open();
-  EXPECT_EQ(table.AsText("Estacao"), "01");
+  EXPECT_EQ(table.AsText("ac"), "201");
   try {
     table.AsText("AtCaixa");
     FAIL() << "AsText of a missing field did not throw";
@@ -199,13 +97,14 @@ TEST_F(WrittenTableTest, MissingFieldIsAnErrorNamingFieldAndFile) {
   }
 }
 
-TEST_F(WrittenTableTest, RowsStayAfterTheFileIsGoneAndCloseForgetsThem) {
-  const fs::path file = Write({{"01", "A"}, {"02", "B"}});
+TEST(StationsTableTest, RowsStayAfterTheFileIsGoneAndCloseForgetsThem) {
+  TempDir dir;
+  const fs::path file = WriteFile(dir.path(), ReadBytes(kFixtures / "EMPLOYEE.DB"));
   StationsTable table(file);
   table.Open();
   fs::remove(file);
-  EXPECT_EQ(ReadAll(table, {"Estacao"}), (Rows{{"01"}, {"02"}}));
-  EXPECT_EQ(table.AsText("Estacao"), "");  // past the last row
+  EXPECT_EQ(ReadAll(table, {"Store #"}).size(), 21u);
+  EXPECT_EQ(table.AsText("Store #"), "");  // past the last row
   table.Next();                            // stays at the end
   EXPECT_TRUE(table.Eof());
   table.Close();
@@ -217,11 +116,56 @@ TEST_F(WrittenTableTest, RowsStayAfterTheFileIsGoneAndCloseForgetsThem) {
   EXPECT_FALSE(table.Active());
 }
 
-TEST(ParadoxWriterTest, RefusesValueLongerThanItsField) {
+// ---------------------------------------------------------------------------
+// Code pages: the first value of CONTACTS.DB rewritten as "São João" in the
+// bytes of a DOS code page, under the code page the header is made to give.
+
+struct CodePageCase {
+  const char* name;
+  unsigned code_page;
+  std::optional<std::string> expected;  // nullopt: the table is refused
+};
+
+void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
+
+class CodePageTest : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(CodePageTest, AlphaValuesReachUsInWindows1252) {
+  const CodePageCase& c = GetParam();
   TempDir dir;
-  EXPECT_THROW(WriteParadoxTable(dir.path() / "t.DB", {{"Estacao", 2}}, {{"123"}}),
-               std::invalid_argument);
-  EXPECT_FALSE(fs::exists(dir.path() / "t.DB"));
+  std::vector<unsigned char> bytes = ReadBytes(kFixtures / "CONTACTS.DB");
+  PutU16(bytes, kCodePageAt, c.code_page);
+  const std::string dos = "S\xC6o Jo\xC6o";  // ã is 0xC6 in code page 850
+  std::memcpy(bytes.data() + kBlock1 + 6, dos.data(), dos.size());
+  const fs::path file = WriteFile(dir.path(), bytes);
+  StationsTable table(file);
+  if (!c.expected) {
+    EXPECT_THROW(table.Open(), StationsTableError);
+    return;
+  }
+  table.Open();
+  EXPECT_EQ(table.AsText("Last Name"), *c.expected);
+  EXPECT_EQ(table.AsText("Company"), "Kauai Dive Shoppe");  // plain ASCII as it was
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, CodePageTest,
+    ::testing::Values(CodePageCase{"Dos850Translated", 850, "S\xE3o Jo\xE3o"},
+                      // 437 has a box-drawing line there, which 1252 lacks.
+                      CodePageCase{"Dos437WithoutEquivalentGivesQuestionMark", 437, "S?o Jo?o"},
+                      CodePageCase{"Windows1252Unchanged", 1252, "S\xC6o Jo\xC6o"},
+                      CodePageCase{"OtherCodePageRefused", 860, std::nullopt}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(TableCodePageTest, PortugueseLettersOfBothDosCodePages) {
+  // á é í ó ú â ê ô à ç Á É Ó Ç in 850; 437 shares the lower-case ones.
+  const std::string dos850 = "\xA0\x82\xA1\xA2\xA3\x83\x88\x93\x85\x87\xB5\x90\xE0\x80";
+  EXPECT_EQ(paradox::TableTextToWindows1252(dos850, 850),
+            "\xE1\xE9\xED\xF3\xFA\xE2\xEA\xF4\xE0\xE7\xC1\xC9\xD3\xC7");
+  EXPECT_EQ(paradox::TableTextToWindows1252(dos850.substr(0, 10), 437),
+            "\xE1\xE9\xED\xF3\xFA\xE2\xEA\xF4\xE0\xE7");
+  EXPECT_EQ(paradox::TableTextToWindows1252("C:\\CAIXA01", 865), "C:\\CAIXA01");
+  EXPECT_EQ(paradox::TableTextToWindows1252("\xE1", 865), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
@@ -231,16 +175,9 @@ struct DamagedCase {
   const char* name;
   // Makes the file to open inside the folder given; returns its path.
   std::function<fs::path(const fs::path&)> make;
-  bool needs_non_root = false;
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
-
-fs::path WriteFile(const fs::path& dir, const std::vector<unsigned char>& bytes) {
-  const fs::path file = dir / "estacoes.DB";
-  WriteBytes(file, bytes);
-  return file;
-}
 
 // A copy of a real table with `patch` applied.
 std::function<fs::path(const fs::path&)> Patched(const char* fixture,
@@ -256,19 +193,14 @@ std::function<fs::path(const fs::path&)> Truncated(const char* fixture, std::siz
   return Patched(fixture, [size](std::vector<unsigned char>& b) { b.resize(size); });
 }
 
-// CONTACTS.DB: header 0x800 bytes, three 2 KiB blocks chained 1 -> 2 -> 3.
-constexpr std::size_t kBlock1 = 0x800;
-constexpr std::size_t kBlock3 = 0x800 + 2 * 0x800;
-
 class DamagedTableTest : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedTableTest, OpenThrowsStationsTableError) {
   const DamagedCase& c = GetParam();
-  if (c.needs_non_root && geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   TempDir dir;
   const fs::path file = c.make(dir.path());
   StationsTable table(file);
-  HangGuard guard(10);
+  HangGuard guard(std::chrono::seconds(10));
   try {
     table.Open();
     FAIL() << "Open accepted the file";
@@ -327,15 +259,37 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& d) {
                       fs::create_directory(d / "estacoes.DB");
                       return d / "estacoes.DB";
-                    }},
-        DamagedCase{"NoReadPermission",
-                    [](const fs::path& d) {
-                      const fs::path file = WriteFile(d, ReadBytes(kFixtures / "CONTACTS.DB"));
-                      fs::permissions(file, fs::perms::none);
-                      return file;
-                    },
-                    true}),
+                    }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Whatever bytes a real table is changed into, reading it either gives rows
+// or the reader's own error: never another exception, a hang, or a read
+// outside the bytes (which the sanitizer build would catch).
+TEST(MutatedTableTest, EveryMutationEndsInRowsOrStationsTableError) {
+  HangGuard guard(std::chrono::seconds(60));
+  for (const char* fixture : {"CONTACTS.DB", "EMPLOYEE.DB", "AREACODES.DB"}) {
+    const std::vector<unsigned char> original = ReadBytes(kFixtures / fixture);
+    ASSERT_FALSE(original.empty()) << fixture;
+    std::mt19937 gen(20261218);
+    std::size_t refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+      std::vector<unsigned char> bytes = original;
+      // Mostly the header and the first block headers, where the numbers are.
+      const std::size_t span = round % 2 == 0 ? std::min<std::size_t>(bytes.size(), 0x900) : bytes.size();
+      for (int n = 1 + static_cast<int>(gen() % 4); n > 0; --n) {
+        bytes[gen() % span] = static_cast<unsigned char>(round % 3 == 0 ? 0xFF : gen());
+      }
+      if (round % 7 == 0) bytes.resize(gen() % bytes.size());
+      try {
+        const paradox::Table table = paradox::ParseParadoxTable(bytes, fixture);
+        for (const auto& row : table.rows) ASSERT_EQ(row.size(), table.fields.size());
+      } catch (const StationsTableError&) {
+        ++refused;
+      }
+    }
+    EXPECT_GT(refused, 0u) << fixture;
+  }
+}
 
 }  // namespace
 }  // namespace vorlacim

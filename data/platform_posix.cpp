@@ -1,0 +1,35 @@
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+
+#include "platform.h"
+#include "settings.h"
+
+namespace vorlacim {
+
+std::filesystem::path PathFromText(std::string_view text) { return std::filesystem::path(text); }
+
+std::string TextFromPath(const std::filesystem::path& path) { return path.string(); }
+
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  return local;
+}
+
+std::filesystem::path DefaultSettingsPath() {
+  std::filesystem::path config_home;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+    config_home = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    config_home = std::filesystem::path(home) / ".config";
+  }
+  if (!config_home.empty()) {
+    const auto user_file = config_home / "vorlacim" / "vorlacim.ini";
+    std::error_code ec;
+    if (std::filesystem::exists(user_file, ec)) return user_file;
+  }
+  return "/etc/vorlacim/vorlacim.ini";
+}
+
+}  // namespace vorlacim

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# vorlacim-cli.exe under wine: its help, a usage error, and whole runs over a
+# stations table in code page 850 against the fbclient.dll double, in which
+# no backup database can be opened. Checks the error-log file byte for byte
+# (Windows-1252, CR LF) and the database strings the client was handed.
+# Usage: cli_smoke_test.sh EXE FBCLIENT_DLL STATIONS_TABLE WORK_DIR
+set -euo pipefail
+exe=$1 dll=$2 stations=$3 work=$4
+: "${WINEPREFIX:?the wine prefix is set up by scripts/test}"
+export WINEDEBUG=-all LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+rm -rf "$work"
+# A folder named with letters outside ASCII: the arguments must arrive whole.
+config_dir="$work/Configuração"
+mkdir -p "$work/bin" "$work/dados" "$config_dir"
+cp "$exe" "$dll" "$work/bin/"
+cp "$stations" "$work/dados/estacoes.DB"
+printf '[Aliases]\r\nNORBIQUA=%s\r\n' "$(winpath "$work/dados")" >"$config_dir/vorlacim.ini"
+cp "$config_dir/vorlacim.ini" "$work/bin/vorlacim.ini"  # the default place: beside the program
+cli=$work/bin/$(basename "$exe")
+log_dir=$WINEPREFIX/drive_c/norbiqua
+mkdir -p "$log_dir"
+error_log=$log_dir/ErrosDoVorlacim.txt
+export VORLACIM_FBCLIENT_DOUBLE_LOG
+VORLACIM_FBCLIENT_DOUBLE_LOG=$(winpath "$work/attached.txt")
+
+# --help: exit 0, the text in UTF-8.
+status=0
+wine "$cli" --help >"$work/help.txt" 2>"$work/help.err" || status=$?
+[ "$status" -eq 0 ] || fail "--help exited $status"
+grep -q '^Uso: vorlacim-cli' "$work/help.txt" || fail "--help printed no usage"
+grep -q 'período' "$work/help.txt" || fail "--help text is not UTF-8"
+
+# A usage error: exit 2, the message and the usage on standard error.
+status=0
+wine "$cli" --bogus 01/02/24 >"$work/usage.txt" 2>"$work/usage.err" || status=$?
+[ "$status" -eq 2 ] || fail "a usage error exited $status"
+grep -q 'opção desconhecida: --bogus' "$work/usage.err" || fail "no usage message: $(cat "$work/usage.err")"
+
+# The run log every run below must write.
+sep="  $(printf '%.0s*' {1..93})"
+expected_lines=(
+  "Encontrei 4 pastas para rastrear."
+  "  Estação local: C:\\Norbiqua\\Bkpped"
+  "  Estação 01...: C:\\Farmácia\\Caixa01\\Bkpped"
+  "  Estação 03...: \\\\CAIXA3\\norbiqua\\Bkpped"
+  "  "
+)
+backups=("C:\\Norbiqua\\Bkpped\\norbiqua.bd" "C:\\Farmácia\\Caixa01\\Bkpped\\norbiqua.bd"
+         "\\\\CAIXA3\\norbiqua\\Bkpped\\norbiqua.bd")
+for db in "${backups[@]}"; do
+  expected_lines+=("Rastreando o BD $db" "$sep" "  ERRO AO TENTAR ABRIR A TABELA PEDIDOS EM $db" "$sep"
+                   "  Não encontrei pedidos em $db no período informado.")
+done
+expected_lines+=("   " "  Procedimento concluído")
+printf '%s\r\n' "${expected_lines[@]}" | iconv -f UTF-8 -t CP1252 >"$work/expected-log.txt"
+printf '%s\n' "${backups[@]}" | iconv -f UTF-8 -t CP1252 >"$work/expected-attached.txt"
+
+run() {  # name, then the program's arguments
+  local name=$1
+  shift
+  # A previous file, which the run must replace.
+  printf 'old\r\n' >"$error_log"
+  rm -f "$work/attached.txt"
+  local status=0
+  wine "$cli" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  [ "$status" -eq 0 ] || fail "$name exited $status: $(cat "$work/$name.err")"
+  cmp -s "$error_log" "$work/expected-log.txt" || {
+    fail "$name: the error-log file differs from the expected"
+    diff <(od -c "$work/expected-log.txt") <(od -c "$error_log" 2>/dev/null) | head -20 >&2 || true
+  }
+  # The client gets each backup string as the run log shows it: backslashes
+  # kept, "á" as the one Windows-1252 byte 0xE1.
+  cmp -s "$work/attached.txt" "$work/expected-attached.txt" ||
+    fail "$name: the client was handed $(od -c "$work/attached.txt" 2>/dev/null | head -5)"
+  # The console's text mode ends lines with CR LF.
+  tr -d '\r' <"$work/$name.out" | grep -q '^  Estação 01...: C:\\Farmácia\\Caixa01\\Bkpped$' ||
+    fail "$name: the console output is not the run log in UTF-8"
+}
+
+run with-config --config "$(winpath "$config_dir/vorlacim.ini")" 01/02/24 15/02/24
+# Settings beside the program.
+run beside-the-program 01/02/24 15/02/24
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "vorlacim-cli.exe under wine: all checks passed"
