@@ -187,7 +187,7 @@ Settings LoadSettingsFor(const std::optional<std::filesystem::path>& config) {
   // every default would point the run at another pharmacy's folders.
   std::error_code ec;
   if (std::filesystem::status(*config, ec).type() == std::filesystem::file_type::not_found) {
-    throw SettingsError(config->string() + ": arquivo de configuração não encontrado");
+    throw SettingsError(Utf8FromPath(*config) + ": arquivo de configuração não encontrado");
   }
   return LoadSettings(*config);
 }
