@@ -255,7 +255,7 @@ void TForm1::ShowProgress(const RunProgress& p) {
                 .arg(p.databases)
                 .arg(p.order)
                 .arg(p.orders)
-                .arg(p.restored_rows));
+                .arg(p.summary.Restored()));
 }
 
 void TForm1::RunCompleted(const RunOutcome& outcome) {
