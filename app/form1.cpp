@@ -248,8 +248,9 @@ void TForm1::btn1Click() {
   btn1_->setEnabled(false);
   chk1_->setEnabled(false);
   previewing_ = chk1_->isChecked();
-  SetStatus((previewing_ ? QStringLiteral("Simulando a restauração dos pedidos de %1 a %2 (nada será gravado)...")
-                         : QStringLiteral("Restaurando os pedidos de %1 a %2..."))
+  SetStatus((previewing_
+                 ? QStringLiteral("Simulando a restauração dos pedidos de %1 a %2 (nada será gravado)...")
+                 : QStringLiteral("Restaurando os pedidos de %1 a %2..."))
                 .arg(medt1_->FieldText(), medt2_->FieldText()));
   runs_->Start(first, last, previewing_ ? RunMode::Preview : RunMode::Restore);
 }
@@ -277,8 +278,9 @@ void TForm1::ShowProgress(const RunProgress& p) {
     progress_->setValue(static_cast<int>(done / p.databases * kProgressSteps));
   }
   if (close_pending_) return;  // keep saying why the window is still open
-  SetStatus((p.summary.preview ? QStringLiteral("Banco %1 de %2, pedido %3 de %4, %5 registros seriam restaurados")
-                               : QStringLiteral("Banco %1 de %2, pedido %3 de %4, %5 registros restaurados"))
+  SetStatus((p.summary.preview
+                 ? QStringLiteral("Banco %1 de %2, pedido %3 de %4, %5 registros seriam restaurados")
+                 : QStringLiteral("Banco %1 de %2, pedido %3 de %4, %5 registros restaurados"))
                 .arg(p.database)
                 .arg(p.databases)
                 .arg(p.order)
@@ -290,7 +292,8 @@ void TForm1::RunCompleted(const RunOutcome& outcome) {
   progress_->setValue(kProgressSteps);
   const QString file = QString::fromStdString(outcome.error_log_file.string());
   if (outcome.summary.preview) {
-    SetStatus(QStringLiteral("Simulação concluída: nada foi gravado no banco de dados nem no arquivo de log."));
+    SetStatus(
+        QStringLiteral("Simulação concluída: nada foi gravado no banco de dados nem no arquivo de log."));
   } else if (outcome.error_log_written) {
     SetStatus(QStringLiteral("Restauração concluída. Log gravado em %1").arg(file));
   } else {
@@ -307,11 +310,12 @@ void TForm1::RunFailed(const QString& message) {
                 .arg(message));
   const QString so_far = QStringLiteral("Até a falha: ");
   ShowSummary(last_counts_, so_far);
-  QMessageBox report(QMessageBox::Critical, QStringLiteral("Restauração de Pedidos"),
-                     (previewing_ ? QStringLiteral("A simulação foi interrompida por uma falha:\n\n%1\n\n%2%3")
-                                  : QStringLiteral("A restauração foi interrompida por uma falha:\n\n%1\n\n%2%3"))
-                         .arg(message, so_far, QString::fromStdString(SummaryLine(last_counts_))),
-                     QMessageBox::Ok, this);
+  QMessageBox report(
+      QMessageBox::Critical, QStringLiteral("Restauração de Pedidos"),
+      (previewing_ ? QStringLiteral("A simulação foi interrompida por uma falha:\n\n%1\n\n%2%3")
+                   : QStringLiteral("A restauração foi interrompida por uma falha:\n\n%1\n\n%2%3"))
+          .arg(message, so_far, QString::fromStdString(SummaryLine(last_counts_))),
+      QMessageBox::Ok, this);
   report.setObjectName(QStringLiteral("failureReport"));
   // Coming back from the report is not an activation: the pane keeps the run's lines.
   reporting_failure_ = true;
@@ -341,7 +345,8 @@ void TForm1::ShowSummary(const RunSummary& summary, const QString& lead) {
   const QString alarm = QStringLiteral("<span style=\"color:#c00000; font-weight:bold\">%1</span>");
   QString shown = lead.toHtmlEscaped() + QStringLiteral("<b>") + html(text.rows) + QStringLiteral("</b>");
   if (!text.failures.empty()) {
-    shown += QStringLiteral("; ") + (summary.Failed() > 0 ? alarm.arg(html(text.failures)) : html(text.failures));
+    shown +=
+        QStringLiteral("; ") + (summary.Failed() > 0 ? alarm.arg(html(text.failures)) : html(text.failures));
   }
   shown += QStringLiteral(".<br>") + html(text.databases);
   if (!text.unopened.empty()) shown += QStringLiteral(", ") + alarm.arg(html(text.unopened));

@@ -88,8 +88,8 @@ class TForm1 : public QMainWindow {
   bool shown_once_ = false;
   bool close_pending_ = false;
   bool reporting_failure_ = false;
-  bool previewing_ = false;    // the run going on (or just ended) is a preview
-  RunSummary last_counts_;     // from the latest progress: what a failed run did before it stopped
+  bool previewing_ = false;  // the run going on (or just ended) is a preview
+  RunSummary last_counts_;   // from the latest progress: what a failed run did before it stopped
 };
 
 }  // namespace vorlacim::app

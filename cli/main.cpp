@@ -47,7 +47,8 @@ class SqlTrace {
 };
 
 // The figures file, when asked for; false when it could not be written.
-bool WriteSummaryFile(const vorlacim::CliOptions& options, const vorlacim::RunSummary& summary, bool completed) {
+bool WriteSummaryFile(const vorlacim::CliOptions& options, const vorlacim::RunSummary& summary,
+                      bool completed) {
   if (!options.summary_json) return true;
   try {
     vorlacim::WriteSummaryJson(*options.summary_json, summary, completed);

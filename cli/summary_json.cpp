@@ -7,7 +7,8 @@ namespace vorlacim {
 
 std::string SummaryJson(const RunSummary& summary, bool completed) {
   auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
-  std::string json = "{\n  \"simulacao\": " + flag(summary.preview) + ",\n  \"concluida\": " + flag(completed) +
+  std::string json = "{\n  \"simulacao\": " + flag(summary.preview) +
+                     ",\n  \"concluida\": " + flag(completed) +
                      ",\n  \"restaurados\": " + std::to_string(summary.Restored()) +
                      ",\n  \"falhas\": " + std::to_string(summary.Failed()) + ",\n  \"tabelas\": {\n";
   for (std::size_t i = 0; i < kSummaryTables.size(); ++i) {

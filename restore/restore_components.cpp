@@ -34,8 +34,7 @@ void RestoreComponents(RestoreContext& ctx) {
     if (!LiveHolds(ctx, live, backup, {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE"})) {
       ctx.log.Append("  Restaurando o Componente " + backup.AsText("COMPONENTE") + kOfFormula +
                      backup.AsText("NFORMULA"));
-      RunInsert(ctx, kCompedidInsert, backup,
-                "Erro tentando inserir o seguinte registro em COMPEDID: ");
+      RunInsert(ctx, kCompedidInsert, backup, "Erro tentando inserir o seguinte registro em COMPEDID: ");
     }
     backup.Next();
   }

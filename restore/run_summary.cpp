@@ -15,8 +15,8 @@ struct Noun {
 
 // As kSummaryTables.
 constexpr Noun kRowNouns[] = {
-    {"pedido", "pedidos", false},       {"entrega", "entregas", true},         {"item", "itens", false},
-    {"fórmula", "fórmulas", true},      {"componente", "componentes", false},
+    {"pedido", "pedidos", false},  {"entrega", "entregas", true},        {"item", "itens", false},
+    {"fórmula", "fórmulas", true}, {"componente", "componentes", false},
 };
 
 std::string Counted(long count, const Noun& noun) {
@@ -77,7 +77,8 @@ std::string FailuresPiece(const RunSummary& summary) {
 
 std::string DatabasesPiece(const RunSummary& summary) {
   const int scanned = summary.databases_scanned;
-  std::string text = "Bancos de backup: " + std::to_string(scanned) + (scanned == 1 ? " rastreado" : " rastreados");
+  std::string text =
+      "Bancos de backup: " + std::to_string(scanned) + (scanned == 1 ? " rastreado" : " rastreados");
   if (summary.databases_without_orders > 0) {
     text += ", " + std::to_string(summary.databases_without_orders) + " sem pedidos no período";
   }

@@ -77,10 +77,12 @@ void WindowDbTest::PreviewLeavesTheLiveDatabaseAsItWas() {
   QVERIFY(!chk1->isEnabled());
   QVERIFY(finished.wait(60000));
   QVERIFY2(closer.Seen() == 0, qPrintable(closer.Text()));
-  QVERIFY2(w.PaneText().contains(QStringLiteral("\n  Restaurando o pedido 01.4711.")), qPrintable(w.PaneText()));
+  QVERIFY2(w.PaneText().contains(QStringLiteral("\n  Restaurando o pedido 01.4711.")),
+           qPrintable(w.PaneText()));
   QCOMPARE(pharmacy.LiveOrderCount(), 0L);
   QCOMPARE(pharmacy.ErrorLogText(), std::string("anterior\r\n"));
-  QCOMPARE(w.Summary(), QStringLiteral("1 pedido e 1 item seriam restaurados.\nBancos de backup: 1 rastreado."));
+  QCOMPARE(w.Summary(),
+           QStringLiteral("1 pedido e 1 item seriam restaurados.\nBancos de backup: 1 rastreado."));
   QVERIFY(!chk1->isChecked());
   QVERIFY(chk1->isEnabled());
 
@@ -98,10 +100,11 @@ void WindowDbTest::SummaryMarksFailures_data() {
   QTest::addColumn<QString>("summary");
   QTest::addColumn<QString>("marked");  // shown in the failures' colour; empty: nothing is
   QTest::newRow("all restored") << "" << true << "1 pedido e 1 item restaurados; nenhuma falha." << "";
-  QTest::newRow("item refused")
-      << "CREATE EXCEPTION REFUSED 'recusado';\n"
-         "CREATE TRIGGER REFUSE_ITEM FOR ITENS BEFORE INSERT AS BEGIN EXCEPTION REFUSED; END;\n"
-      << true << "1 pedido restaurado; 1 falha (1 item; ver o log)." << "1 falha (1 item; ver o log)";
+  QTest::newRow("item refused") << "CREATE EXCEPTION REFUSED 'recusado';\n"
+                                   "CREATE TRIGGER REFUSE_ITEM FOR ITENS BEFORE INSERT AS BEGIN "
+                                   "EXCEPTION REFUSED; END;\n"
+                                << true << "1 pedido restaurado; 1 falha (1 item; ver o log)."
+                                << "1 falha (1 item; ver o log)";
   // The item goes in, then the header's presence test fails.
   QTest::newRow("run stopped") << "DROP TABLE PEDIDOS;\n" << false
                                << "Até a falha: 1 item restaurado; nenhuma falha." << "";
@@ -128,8 +131,10 @@ void WindowDbTest::SummaryMarksFailures() {
   QVERIFY(finished.wait(60000));
   QCOMPARE(finished.at(0).at(0).toBool(), completed);
   QCOMPARE(closer.Seen(), completed ? 0 : 1);
-  if (!completed) QVERIFY2(closer.Text().endsWith(summary + QStringLiteral(" Bancos de backup: 1 rastreado.")),
-                           qPrintable(closer.Text()));
+  if (!completed) {
+    QVERIFY2(closer.Text().endsWith(summary + QStringLiteral(" Bancos de backup: 1 rastreado.")),
+             qPrintable(closer.Text()));
+  }
   QCOMPARE(w.Summary(), summary + QStringLiteral("\nBancos de backup: 1 rastreado."));
   const QString alarm = QStringLiteral("color:#c00000");
   if (marked.isEmpty()) {

@@ -356,7 +356,8 @@ void WindowTest::PreviewWritesNoErrorLogAndIsAskedForEachTime() {
   Press(w, Qt::Key_Return);
   Press(w, Qt::Key_Return);
   QVERIFY(w.WaitForRunEnd());
-  QVERIFY2(w.PaneText().startsWith(QStringLiteral("*** SIMULAÇÃO: nada foi gravado.")), qPrintable(w.PaneText()));
+  QVERIFY2(w.PaneText().startsWith(QStringLiteral("*** SIMULAÇÃO: nada foi gravado.")),
+           qPrintable(w.PaneText()));
   QVERIFY(w.PaneText().endsWith(QStringLiteral("\n  Procedimento concluído")));
   QCOMPARE(pharmacy.ErrorLogText(), std::string("<missing>"));
   QVERIFY2(w.Status().startsWith(QStringLiteral("Simulação concluída")), qPrintable(w.Status()));
@@ -370,7 +371,8 @@ void WindowTest::PreviewWritesNoErrorLogAndIsAskedForEachTime() {
   QVERIFY(w.WaitForRunEnd());
   QVERIFY2(w.PaneText().startsWith(QStringLiteral("Encontrei apenas uma pasta")), qPrintable(w.PaneText()));
   QVERIFY(pharmacy.ErrorLogText() != "<missing>");
-  QVERIFY2(w.Status().startsWith(QStringLiteral("Restauração concluída. Log gravado em")), qPrintable(w.Status()));
+  QVERIFY2(w.Status().startsWith(QStringLiteral("Restauração concluída. Log gravado em")),
+           qPrintable(w.Status()));
   QVERIFY2(w.Summary().startsWith(QStringLiteral("Nenhum registro restaurado; nenhuma falha.\n")),
            qPrintable(w.Summary()));
 }

@@ -22,9 +22,9 @@ class PreviewTest : public RestoreFixture {
       for (const auto& row : rows.rows) {
         for (const CellValue& v : row) {
           const DateTime& d = v.date_time;
-          out << static_cast<int>(v.kind) << '|' << v.text << '|' << v.integer << '|' << v.scale << '|' << v.real
-              << '|' << d.year << '-' << d.month << '-' << d.day << ' ' << d.hour << ':' << d.minute << ':'
-              << d.second << '.' << d.fraction << ';';
+          out << static_cast<int>(v.kind) << '|' << v.text << '|' << v.integer << '|' << v.scale << '|'
+              << v.real << '|' << d.year << '-' << d.month << '-' << d.day << ' ' << d.hour << ':' << d.minute
+              << ':' << d.second << '.' << d.fraction << ';';
         }
         out << '\n';
       }
@@ -44,10 +44,12 @@ TEST_F(PreviewTest, WritesNothingAndListsWhatTheRunThenRestores) {
   InsertTypicalOrder(LocalBackup());
   const auto station = CreateBackup("C:\\Caixa2\\Bkpped");
   InsertTypicalOrder(station);
-  InsertBackup(station, "PEDIDOS", {{"ESTACAO", "'02'"}, {"NPEDIDO", "4712"}, {"DATAPEDIDO", "'2024-02-10'"}});
+  InsertBackup(station, "PEDIDOS",
+               {{"ESTACAO", "'02'"}, {"NPEDIDO", "4712"}, {"DATAPEDIDO", "'2024-02-10'"}});
   InsertBackup(station, "ITENS",
                {{"ESTACAO", "'02'"}, {"NPEDIDO", "4712"}, {"CODPROD", "'55'"}, {"DESCRICAO", "'XAROPE'"}});
-  InsertLive("ITENS", {{"ESTACAO", "'01'"}, {"NPEDIDO", "4711"}, {"CODPROD", "'7891'"}, {"DESCRICAO", "'CREME 30G'"}});
+  InsertLive("ITENS",
+             {{"ESTACAO", "'01'"}, {"NPEDIDO", "4711"}, {"CODPROD", "'7891'"}, {"DESCRICAO", "'CREME 30G'"}});
   ASSERT_TRUE(RunRestore("  /  /  ", "  /  /  ").outcome);  // an error-log file of an earlier run
   const std::string file_before = ErrorLogText();
   const std::string live_before = LiveContents();
@@ -64,8 +66,9 @@ TEST_F(PreviewTest, WritesNothingAndListsWhatTheRunThenRestores) {
   const Run run = RunRestore("01/02/24", "15/02/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   ASSERT_FALSE(preview.log.empty());
-  EXPECT_EQ(preview.log[0], L1("*** SIMULAÇÃO: nada foi gravado. Abaixo, as linhas que a restauração escreveria "
-                               "se todos os registros fossem aceitos. ***"));
+  EXPECT_EQ(preview.log[0],
+            L1("*** SIMULAÇÃO: nada foi gravado. Abaixo, as linhas que a restauração escreveria "
+               "se todos os registros fossem aceitos. ***"));
   EXPECT_EQ(std::vector<std::string>(preview.log.begin() + 1, preview.log.end()), run.log);
   EXPECT_EQ(Count(run.log, "  Restaurando o pedido 01.4711."), 1) << "the second backup finds it restored";
 
@@ -88,11 +91,13 @@ TEST_F(PreviewTest, KeyWrittenWithBackticksIsLookedForAsTheRunFindsIt) {
   // the key refuses it), and the preview must list it again too.
   WriteStations({{"02", "C:\\Caixa2\\12345678"}});
   for (const auto& backup : {LocalBackup(), CreateBackup("C:\\Caixa2\\Bkpped")}) {
-    InsertBackup(backup, "PEDIDOS",
-                 {{"ESTACAO", "'01'"}, {"NPEDIDO", "1"}, {"DATAPEDIDO", "'2024-02-05'"}, {"QDEFORMULAS", "1"}});
+    InsertBackup(
+        backup, "PEDIDOS",
+        {{"ESTACAO", "'01'"}, {"NPEDIDO", "1"}, {"DATAPEDIDO", "'2024-02-05'"}, {"QDEFORMULAS", "1"}});
     InsertBackup(backup, "PEDIFORM", {{"ESTACAO", "'01'"}, {"NPEDIDO", "1"}, {"NFORMULA", "1"}});
-    InsertBackup(backup, "COMPEDID",
-                 {{"ESTACAO", "'01'"}, {"NPEDIDO", "1"}, {"NFORMULA", "1"}, {"COMPONENTE", "'OLEO D''OLIVA'"}});
+    InsertBackup(
+        backup, "COMPEDID",
+        {{"ESTACAO", "'01'"}, {"NPEDIDO", "1"}, {"NFORMULA", "1"}, {"COMPONENTE", "'OLEO D''OLIVA'"}});
   }
   const Run preview = RunRestore("01/02/24", "15/02/24", RunMode::Preview);
   ASSERT_TRUE(preview.outcome) << preview.failure;

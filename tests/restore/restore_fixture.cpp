@@ -134,7 +134,8 @@ void RestoreFixture::InsertTypicalOrder(const std::filesystem::path& backup) {
                 {"COMPONENTE", "'ACIDO'"}, {"QDE", "1.5"}, {"UNID", "'G'"}});
 }
 
-RestoreFixture::Run RestoreFixture::RunRestore(const std::string& first, const std::string& last, RunMode mode) {
+RestoreFixture::Run RestoreFixture::RunRestore(const std::string& first, const std::string& last,
+                                               RunMode mode) {
   Run run;
   TDM dm(settings_);
   dm.SQLConnection1.SetTrace([&run](std::string_view sql) { run.live_statements.emplace_back(sql); });

@@ -11,7 +11,8 @@ using RunCountsTest = RestoreFixture;
 TEST_F(RunCountsTest, CompletedRunCountsRowsPerTableAndEveryBackup) {
   // Station 02 has no backup, station 03 one without orders of the period,
   // station 04 a whole second order.
-  WriteStations({{"02", "C:\\Caixa2\\12345678"}, {"03", "C:\\Caixa3\\12345678"}, {"04", "C:\\Caixa4\\12345678"}});
+  WriteStations(
+      {{"02", "C:\\Caixa2\\12345678"}, {"03", "C:\\Caixa3\\12345678"}, {"04", "C:\\Caixa4\\12345678"}});
   CreateBackup("C:\\Caixa3\\Bkpped");
   const auto station = CreateBackup("C:\\Caixa4\\Bkpped");
   InsertBackup(station, "PEDIDOS", {{"ESTACAO", "'04'"}, {"NPEDIDO", "12"}, {"DATAPEDIDO", "'2024-02-07'"}});

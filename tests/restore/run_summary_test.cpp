@@ -44,7 +44,8 @@ TEST(RunSummaryText, ReadsNaturallyInEveryNumberAndGender) {
       {"one failure, nothing restored", Summary(false, {}, {0, 0, 0, 0, 1}, 1),
        "Nenhum registro restaurado; 1 falha (1 componente; ver o log). Bancos de backup: 1 rastreado."},
       {"several unopened", Summary(false, {}, {}, 5, 2, 3),
-       "Nenhum registro restaurado; nenhuma falha. Bancos de backup: 5 rastreados, 3 sem pedidos no período, 2 "
+       "Nenhum registro restaurado; nenhuma falha. Bancos de backup: 5 rastreados, 3 sem pedidos no período, "
+       "2 "
        "que não puderam ser abertos."},
       {"preview, one row", Summary(true, {1, 0, 0, 0, 0}, {}, 1),
        "1 pedido seria restaurado. Bancos de backup: 1 rastreado."},
@@ -67,7 +68,8 @@ TEST(RunSummaryText, FailuresStandApartAsTheirOwnPiece) {
   EXPECT_EQ(failing.failures, "2 falhas (2 itens; ver o log)");
   EXPECT_EQ(failing.databases, "Bancos de backup: 2 rastreados");
   EXPECT_EQ(failing.unopened, "1 que não pôde ser aberto");
-  EXPECT_EQ(DescribeSummary(Summary(true, {1, 0, 0, 0, 0}, {}, 1)).failures, "") << "a preview tries no INSERT";
+  EXPECT_EQ(DescribeSummary(Summary(true, {1, 0, 0, 0, 0}, {}, 1)).failures, "")
+      << "a preview tries no INSERT";
 }
 
 }  // namespace
