@@ -28,7 +28,7 @@ const QColor kRed(255, 0, 0);
 constexpr int kProgressSteps = 1000;
 // The log pane starts below the preview box; the summary sits under the pane.
 constexpr int kPaneTop = 92;
-constexpr int kSummaryHeight = 40;
+constexpr int kSummaryHeight = 56;  // three lines: many failures wrap the first
 
 QFont CaptionFont() {
   QFont font(QStringLiteral("Arial"));
