@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -26,6 +27,9 @@ namespace {
 const QColor kNavy(0, 0, 128);
 const QColor kRed(255, 0, 0);
 constexpr int kProgressSteps = 1000;
+// The log pane starts below the preview box; the summary sits under the pane.
+constexpr int kPaneTop = 92;
+constexpr int kSummaryHeight = 56;  // three lines: many failures wrap the first
 
 QFont CaptionFont() {
   QFont font(QStringLiteral("Arial"));
@@ -80,7 +84,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   mmo1_ = new QPlainTextEdit(client);
   mmo1_->setObjectName(QStringLiteral("mmo1"));
-  mmo1_->setGeometry(33, 72, 872, 449);
+  mmo1_->setGeometry(33, kPaneTop, 872, 449 - (kPaneTop - 72) - kSummaryHeight - 4);
   mmo1_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   mmo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   mmo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -92,6 +96,20 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   btn2_->setGeometry(736, 19, 167, 41);
   btn2_->setFont(CaptionFont());
   SetTextColour(btn2_, QPalette::ButtonText, kRed);
+
+  // Out of the Tab chain, so that the keyboard path of a run stays as it was;
+  // Alt+S ticks it.
+  chk1_ = new QCheckBox(QStringLiteral("&Somente simular (não grava nada)"), client);
+  chk1_->setObjectName(QStringLiteral("chk1"));
+  chk1_->setGeometry(315, 64, 384, 22);
+  chk1_->setFocusPolicy(Qt::NoFocus);
+
+  summary_ = new QLabel(client);
+  summary_->setObjectName(QStringLiteral("summary"));
+  summary_->setTextFormat(Qt::RichText);
+  summary_->setWordWrap(true);
+  summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  summary_->setGeometry(33, mmo1_->geometry().bottom() + 5, 872, kSummaryHeight);
 
   // Outside the run log: where the run is and how it ended.
   status_ = new QLabel(this);
@@ -183,7 +201,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::Resize && watched == centralWidget()) {
     // The log pane takes whatever room the window gives it.
     const QSize client = centralWidget()->size();
-    mmo1_->resize(std::max(200, client.width() - 33 - 43), std::max(100, client.height() - 72 - 24));
+    const int width = std::max(200, client.width() - 33 - 43);
+    const int height = std::max(100, client.height() - kPaneTop - kSummaryHeight - 24);
+    mmo1_->resize(width, height);
+    summary_->setGeometry(33, kPaneTop + height + 4, width, kSummaryHeight);
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -222,11 +243,17 @@ void TForm1::btn1Click() {
   const std::string last = medt2_->FieldText().toStdString();
   // The run starts by clearing its own log; the pane follows it.
   mmo1_->clear();
+  summary_->clear();
+  last_counts_ = RunSummary{};
   progress_->setValue(0);
   btn1_->setEnabled(false);
-  SetStatus(QStringLiteral("Restaurando os pedidos de %1 a %2...")
+  chk1_->setEnabled(false);
+  previewing_ = chk1_->isChecked();
+  SetStatus((previewing_
+                 ? QStringLiteral("Simulando a restauração dos pedidos de %1 a %2 (nada será gravado)...")
+                 : QStringLiteral("Restaurando os pedidos de %1 a %2..."))
                 .arg(medt1_->FieldText(), medt2_->FieldText()));
-  runs_->Start(first, last);
+  runs_->Start(first, last, previewing_ ? RunMode::Preview : RunMode::Restore);
 }
 
 void TForm1::btn2Click() { close(); }
@@ -245,37 +272,51 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::AppendLines(const QStringList& lines) { mmo1_->appendPlainText(lines.join(u'\n')); }
 
 void TForm1::ShowProgress(const RunProgress& p) {
+  last_counts_ = p.summary;
   if (p.databases > 0) {
     double done = p.database - 1;
     if (p.orders > 0) done += static_cast<double>(p.order) / static_cast<double>(p.orders);
     progress_->setValue(static_cast<int>(done / p.databases * kProgressSteps));
   }
   if (close_pending_) return;  // keep saying why the window is still open
-  SetStatus(QStringLiteral("Banco %1 de %2, pedido %3 de %4, %5 registros restaurados")
+  SetStatus((p.summary.preview
+                 ? QStringLiteral("Banco %1 de %2, pedido %3 de %4, %5 registros seriam restaurados")
+                 : QStringLiteral("Banco %1 de %2, pedido %3 de %4, %5 registros restaurados"))
                 .arg(p.database)
                 .arg(p.databases)
                 .arg(p.order)
                 .arg(p.orders)
-                .arg(p.restored_rows));
+                .arg(p.summary.Restored()));
 }
 
 void TForm1::RunCompleted(const RunOutcome& outcome) {
   progress_->setValue(kProgressSteps);
   const QString file = QString::fromStdString(Utf8FromPath(outcome.error_log_file));
-  if (outcome.error_log_written) {
+  if (outcome.summary.preview) {
+    SetStatus(
+        QStringLiteral("Simulação concluída: nada foi gravado no banco de dados nem no arquivo de log."));
+  } else if (outcome.error_log_written) {
     SetStatus(QStringLiteral("Restauração concluída. Log gravado em %1").arg(file));
   } else {
     SetStatus(QStringLiteral("Restauração concluída, mas o log não foi gravado em %1: %2")
                   .arg(file, QString::fromUtf8(outcome.error_log_problem)));
   }
+  ShowSummary(outcome.summary);
   EndRun(true);
 }
 
 void TForm1::RunFailed(const QString& message) {
-  SetStatus(QStringLiteral("Restauração interrompida por uma falha: %1").arg(message));
-  QMessageBox report(QMessageBox::Critical, QStringLiteral("Restauração de Pedidos"),
-                     QStringLiteral("A restauração foi interrompida por uma falha:\n\n%1").arg(message),
-                     QMessageBox::Ok, this);
+  SetStatus((previewing_ ? QStringLiteral("Simulação interrompida por uma falha: %1")
+                         : QStringLiteral("Restauração interrompida por uma falha: %1"))
+                .arg(message));
+  const QString so_far = QStringLiteral("Até a falha: ");
+  ShowSummary(last_counts_, so_far);
+  QMessageBox report(
+      QMessageBox::Critical, QStringLiteral("Restauração de Pedidos"),
+      (previewing_ ? QStringLiteral("A simulação foi interrompida por uma falha:\n\n%1\n\n%2%3")
+                   : QStringLiteral("A restauração foi interrompida por uma falha:\n\n%1\n\n%2%3"))
+          .arg(message, so_far, QString::fromStdString(SummaryLine(last_counts_))),
+      QMessageBox::Ok, this);
   report.setObjectName(QStringLiteral("failureReport"));
   // Coming back from the report is not an activation: the pane keeps the run's lines.
   reporting_failure_ = true;
@@ -286,6 +327,10 @@ void TForm1::RunFailed(const QString& message) {
 
 void TForm1::EndRun(bool completed) {
   btn1_->setEnabled(true);
+  chk1_->setEnabled(true);
+  // Each preview is asked for anew: the next press restores unless ticked again.
+  if (previewing_) chk1_->setChecked(false);
+  previewing_ = false;
   emit RunFinished(completed);
   if (close_pending_) {
     close_pending_ = false;
@@ -294,5 +339,19 @@ void TForm1::EndRun(bool completed) {
 }
 
 void TForm1::SetStatus(const QString& text) { status_->setText(text); }
+
+void TForm1::ShowSummary(const RunSummary& summary, const QString& lead) {
+  const SummaryText text = DescribeSummary(summary);
+  const auto html = [](const std::string& utf8) { return QString::fromStdString(utf8).toHtmlEscaped(); };
+  const QString alarm = QStringLiteral("<span style=\"color:#c00000; font-weight:bold\">%1</span>");
+  QString shown = lead.toHtmlEscaped() + QStringLiteral("<b>") + html(text.rows) + QStringLiteral("</b>");
+  if (!text.failures.empty()) {
+    shown +=
+        QStringLiteral("; ") + (summary.Failed() > 0 ? alarm.arg(html(text.failures)) : html(text.failures));
+  }
+  shown += QStringLiteral(".<br>") + html(text.databases);
+  if (!text.unopened.empty()) shown += QStringLiteral(", ") + alarm.arg(html(text.unopened));
+  summary_->setText(shown + u'.');
+}
 
 }  // namespace vorlacim::app

@@ -7,6 +7,7 @@
 #include "activation_tracker.h"
 #include "restore_run.h"
 
+class QCheckBox;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
@@ -37,6 +38,7 @@ class TForm1 : public QMainWindow {
   DateField* medt1() const { return medt1_; }
   DateField* medt2() const { return medt2_; }
   QPushButton* btn1() const { return btn1_; }
+  QCheckBox* chk1() const { return chk1_; }
 
  public slots:
   void FormActivate();
@@ -65,16 +67,20 @@ class TForm1 : public QMainWindow {
   void RunFailed(const QString& message);
   void EndRun(bool completed);
   void SetStatus(const QString& text);
+  // What the run did, beside the status line; `lead` comes before the counts.
+  void ShowSummary(const RunSummary& summary, const QString& lead = QString());
 
   QPushButton* btn1_ = nullptr;
   DateField* medt1_ = nullptr;
   DateField* medt2_ = nullptr;
   QPlainTextEdit* mmo1_ = nullptr;
   QPushButton* btn2_ = nullptr;
+  QCheckBox* chk1_ = nullptr;  // the preview: everything but the INSERTs
   QLabel* lbl1_ = nullptr;
   QLabel* lbl2_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* status_ = nullptr;
+  QLabel* summary_ = nullptr;
 
   RestoreEngine* engine_ = nullptr;
   std::unique_ptr<RunController> runs_;
@@ -82,6 +88,8 @@ class TForm1 : public QMainWindow {
   bool shown_once_ = false;
   bool close_pending_ = false;
   bool reporting_failure_ = false;
+  bool previewing_ = false;  // the run going on (or just ended) is a preview
+  RunSummary last_counts_;   // from the latest progress: what a failed run did before it stopped
 };
 
 }  // namespace vorlacim::app

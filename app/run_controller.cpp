@@ -33,17 +33,18 @@ RunController::~RunController() {
   engine_.SetProgress(nullptr);
 }
 
-bool RunController::Start(std::string first, std::string last) {
+bool RunController::Start(std::string first, std::string last, RunMode mode) {
   if (thread_.joinable()) return false;
-  thread_ = std::thread([this, first = std::move(first), last = std::move(last)] { Work(first, last); });
+  thread_ = std::thread(
+      [this, first = std::move(first), last = std::move(last), mode] { Work(first, last, mode); });
   return true;
 }
 
-void RunController::Work(const std::string& first, const std::string& last) {
+void RunController::Work(const std::string& first, const std::string& last, RunMode mode) {
   Ending ending;
   try {
     if (start_hook_) start_hook_(first, last);
-    ending.outcome = engine_.RestoreRun(first, last);
+    ending.outcome = engine_.RestoreRun(first, last, mode);
   } catch (const std::exception& e) {
     ending.failure = QString::fromUtf8(e.what());
   } catch (...) {

@@ -32,7 +32,7 @@ class RunController : public QObject {
 
   bool Running() const { return thread_.joinable(); }
   // False (and nothing started) while a run is going.
-  bool Start(std::string first, std::string last);
+  bool Start(std::string first, std::string last, RunMode mode = RunMode::Restore);
   void SetStartHook(StartHook hook) { start_hook_ = std::move(hook); }
 
  signals:
@@ -47,7 +47,7 @@ class RunController : public QObject {
     QString failure;
   };
 
-  void Work(const std::string& first, const std::string& last);
+  void Work(const std::string& first, const std::string& last, RunMode mode);
   // Worker side: queue under the lock and make sure one delivery is posted.
   void PostLocked();
   void Deliver();  // GUI side

@@ -5,7 +5,8 @@
 namespace vorlacim {
 
 const char* const kCliHelp =
-    "Uso: vorlacim-cli [--config ARQUIVO] [--trace-sql ARQUIVO] PRIMEIRA ULTIMA\n"
+    "Uso: vorlacim-cli [--config ARQUIVO] [--trace-sql ARQUIVO] [--simular]\n"
+    "                  [--summary-json ARQUIVO] PRIMEIRA ULTIMA\n"
     "\n"
     "Restaura no banco de dados em uso os pedidos do período que faltam nele,\n"
     "copiando-os dos bancos de backup (a pasta de backup local e a de cada\n"
@@ -16,14 +17,20 @@ const char* const kCliHelp =
     "                     um argumento vazio (\"\") vale por um campo não preenchido\n"
     "  --config ARQUIVO   arquivo de configuração a usar no lugar do padrão\n"
     "  --trace-sql ARQUIVO  acrescenta ao ARQUIVO cada comando SQL executado\n"
+    "  --simular          faz tudo menos as inclusões: mostra o que seria\n"
+    "                     restaurado sem gravar nada, nem o arquivo de log\n"
+    "  --summary-json ARQUIVO  grava no ARQUIVO os números do resumo em JSON\n"
     "  --help             mostra esta ajuda\n"
     "\n"
     "O registro da restauração aparece na saída padrão e é gravado no arquivo\n"
-    "de log c:\\norbiqua\\ErrosDoVorlacim.txt (pelo mapa de unidades).\n"
+    "de log c:\\norbiqua\\ErrosDoVorlacim.txt (pelo mapa de unidades). No fim, o\n"
+    "resumo (registros restaurados e falhas por tabela, bancos de backup\n"
+    "rastreados) vai para a saída de erro.\n"
     "\n"
-    "Código de saída: 0 concluída e log gravado; 1 interrompida por uma falha\n"
-    "(mensagem na saída de erro); 2 uso ou configuração inválidos; 3 concluída,\n"
-    "mas o arquivo de log não pôde ser gravado.\n";
+    "Código de saída: 0 concluída e log gravado (com --simular: concluída);\n"
+    "1 interrompida por uma falha (mensagem na saída de erro); 2 uso ou\n"
+    "configuração inválidos; 3 concluída, mas o arquivo de log não pôde ser\n"
+    "gravado; 4 concluída, mas o resumo em JSON não pôde ser gravado.\n";
 
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   CliOptions options;
@@ -40,6 +47,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       options.config = PathFromUtf8(value("--config"));
     } else if (arg == "--trace-sql") {
       options.trace_sql = PathFromUtf8(value("--trace-sql"));
+    } else if (arg == "--simular") {
+      options.preview = true;
+    } else if (arg == "--summary-json") {
+      options.summary_json = PathFromUtf8(value("--summary-json"));
     } else if (arg == "--") {
       dates.insert(dates.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;

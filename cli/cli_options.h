@@ -12,6 +12,8 @@ struct CliOptions {
   bool help = false;
   std::optional<std::filesystem::path> config;
   std::optional<std::filesystem::path> trace_sql;
+  std::optional<std::filesystem::path> summary_json;
+  bool preview = false;  // --simular
   std::string first;  // the date fields' texts; empty means untouched
   std::string last;
 };

@@ -2,6 +2,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "data_module.h"
 #include "restore_run.h"
 #include "settings.h"
+#include "summary_json.h"
 #include "text_encoding.h"
 
 namespace {
@@ -53,6 +55,19 @@ class SqlTrace {
   std::ofstream out_;
 };
 
+// The figures file, when asked for; false when it could not be written.
+bool WriteSummaryFile(const vorlacim::CliOptions& options, const vorlacim::RunSummary& summary,
+                      bool completed) {
+  if (!options.summary_json) return true;
+  try {
+    vorlacim::WriteSummaryJson(*options.summary_json, summary, completed);
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "vorlacim-cli: " << e.what() << '\n';
+    return false;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +93,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  std::optional<RunSummary> so_far;  // the counts up to a failure
   try {
     TDM dm(settings);
     std::unique_ptr<SqlTrace> trace;
@@ -89,15 +105,27 @@ int main(int argc, char** argv) {
     }
     RestoreEngine engine(dm, settings);
     engine.Log().SetSink(PrintEntry);
-    const RunOutcome outcome = engine.RestoreRun(options.first, options.last);
-    if (!outcome.error_log_written) {
+    engine.SetProgress([&so_far](const RunProgress& progress) { so_far = progress.summary; });
+    const RunOutcome outcome =
+        engine.RestoreRun(options.first, options.last, options.preview ? RunMode::Preview : RunMode::Restore);
+    std::cerr << (options.preview ? "Resumo da simulação (nada foi gravado): " : "Resumo: ")
+              << SummaryLine(outcome.summary) << '\n';
+    int status = 0;
+    if (!options.preview && !outcome.error_log_written) {
       std::cerr << "vorlacim-cli: a restauração foi concluída, mas o arquivo de log não foi gravado: "
                 << outcome.error_log_problem << '\n';
-      return 3;
+      status = 3;
     }
-    return 0;
+    if (!WriteSummaryFile(options, outcome.summary, true) && status == 0) status = 4;
+    return status;
   } catch (const std::exception& e) {
-    std::cerr << "vorlacim-cli: a restauração foi interrompida por uma falha: " << e.what() << '\n';
+    std::cerr << (options.preview ? "vorlacim-cli: a simulação foi interrompida por uma falha: "
+                                  : "vorlacim-cli: a restauração foi interrompida por uma falha: ")
+              << e.what() << '\n';
+    if (so_far) {
+      std::cerr << "Resumo até a falha: " << SummaryLine(*so_far) << '\n';
+      WriteSummaryFile(options, *so_far, false);
+    }
     return 1;
   }
 }

@@ -31,11 +31,10 @@ void RestoreComponents(RestoreContext& ctx) {
                      AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " + backup.AsText("NPEDIDO") +
                      " AND NFORMULA = " + backup.AsText("NFORMULA") + " AND COMPONENTE = '" +
                      AsSqlText(backup.AsText("COMPONENTE")) + "'");
-    if (!SameKey(live, backup, {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE"})) {
+    if (!LiveHolds(ctx, live, backup, {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE"})) {
       ctx.log.Append("  Restaurando o Componente " + backup.AsText("COMPONENTE") + kOfFormula +
                      backup.AsText("NFORMULA"));
-      RunInsert(ctx, BuildInsert(kCompedidInsert, backup),
-                "Erro tentando inserir o seguinte registro em COMPEDID: ");
+      RunInsert(ctx, kCompedidInsert, backup, "Erro tentando inserir o seguinte registro em COMPEDID: ");
     }
     backup.Next();
   }

@@ -30,9 +30,9 @@ void RestoreDelivery(RestoreContext& ctx) {
   // The presence test is not guarded: a live database that cannot answer ends the run.
   OpenOn(live, "select " + SelectList(kEntregar) + " from ENTREGAR where ESTACAO = '" +
                    AsSqlText(backup.AsText("ESTACAO")) + "' AND PEDIDO = " + backup.AsText("PEDIDO"));
-  if (SameKey(live, backup, {"ESTACAO", "PEDIDO"})) return;
+  if (LiveHolds(ctx, live, backup, {"ESTACAO", "PEDIDO"})) return;
 
-  RunInsert(ctx, BuildInsert(kEntregarInsert, backup), "Erro no SQL:");
+  RunInsert(ctx, kEntregarInsert, backup, "Erro no SQL:");
 }
 
 }  // namespace vorlacim

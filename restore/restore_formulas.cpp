@@ -35,10 +35,10 @@ void RestoreFormulas(RestoreContext& ctx) {
     OpenOn(live, "select " + SelectList(kPediform) + " from PEDIFORM where ESTACAO = '" +
                      AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " + backup.AsText("NPEDIDO") +
                      " AND NFORMULA = " + backup.AsText("NFORMULA"));
-    if (!SameKey(live, backup, {"ESTACAO", "NPEDIDO", "NFORMULA"})) {
+    if (!LiveHolds(ctx, live, backup, {"ESTACAO", "NPEDIDO", "NFORMULA"})) {
       ctx.log.Append("  Restaurando Formula " + backup.AsText("NFORMULA") + " do pedido " +
                      backup.AsText("Estacao") + "." + backup.AsText("NPedido") + ".");
-      RunInsert(ctx, BuildInsert(kPediformInsert, backup), "Erro tentando inserir o seguinte registro: ");
+      RunInsert(ctx, kPediformInsert, backup, "Erro tentando inserir o seguinte registro: ");
     }
     backup.Next();
   }

@@ -27,10 +27,10 @@ void RestoreItems(RestoreContext& ctx) {
     OpenOn(live, "select " + SelectList(kItens) + " from ITENS where ESTACAO = '" +
                      AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " + backup.AsText("NPEDIDO") +
                      " AND CODPROD = '" + AsSqlText(backup.AsText("CODPROD")) + "'");
-    if (!SameKey(live, backup, {"ESTACAO", "NPEDIDO", "CODPROD"})) {
+    if (!LiveHolds(ctx, live, backup, {"ESTACAO", "NPEDIDO", "CODPROD"})) {
       ctx.log.Append("  Restaurando Item " + backup.AsText("DESCRICAO") + " do pedido " +
                      backup.AsText("Estacao") + "." + backup.AsText("NPedido") + ".");
-      RunInsert(ctx, BuildInsert(kItensInsert, backup), "Erro carregando Item:");
+      RunInsert(ctx, kItensInsert, backup, "Erro carregando Item:");
     }
     backup.Next();
   }

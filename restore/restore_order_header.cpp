@@ -14,10 +14,10 @@ void RestoreOrderHeader(RestoreContext& ctx) {
   OpenOn(live, "select " + SelectList(kPedidos) + " from PEDIDOS WHERE ESTACAO = '" +
                    AsSqlText(order.AsText("ESTACAO")) + "' and NPEDIDO = '" +
                    AsSqlText(order.AsText("NPEDIDO")) + "'");
-  if (SameKey(live, order, {"ESTACAO", "NPEDIDO"})) return;
+  if (LiveHolds(ctx, live, order, {"ESTACAO", "NPEDIDO"})) return;
 
   ctx.log.Append("  Restaurando o pedido " + order.AsText("Estacao") + "." + order.AsText("NPedido") + ".");
-  RunInsert(ctx, BuildInsert(kPedidosInsert, order), "Erro tentando inserir o seguinte registro: ");
+  RunInsert(ctx, kPedidosInsert, order, "Erro tentando inserir o seguinte registro: ");
 }
 
 }  // namespace vorlacim

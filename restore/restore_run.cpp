@@ -16,6 +16,10 @@ namespace vorlacim {
 namespace {
 
 const std::string kSeparator = "  " + std::string(93, '*');
+// No run writes this line, so a preview's log cannot pass for a run's.
+constexpr const char* kPreviewHeading =
+    "*** SIMULAÇÃO: nada foi gravado. Abaixo, as linhas que a restauração escreveria "
+    "se todos os registros fossem aceitos. ***";
 
 DateTime FieldDate(std::string_view text) {
   const std::optional<DateTime> date = ParseFieldDate(text, CurrentYear());
@@ -33,8 +37,10 @@ std::filesystem::path RestoreEngine::ErrorLogFile() const {
   return MapWindowsPath(kErrorLogFile, settings_.drives);
 }
 
-void RestoreEngine::Report(const RunProgress& progress) const {
-  if (progress_) progress_(progress);
+void RestoreEngine::Report(RunProgress& progress, const RestoreContext& ctx) const {
+  if (!progress_) return;
+  progress.summary = ctx.summary;
+  progress_(progress);
 }
 
 // The guarded period query of one backup database: any failure, an invalid
@@ -55,12 +61,38 @@ bool RestoreEngine::OpenPeriodOrders(std::string_view first, std::string_view la
   }
 }
 
-RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view last) {
+RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view last, RunMode mode) {
+  RestoreContext ctx{dm_, log_, {}, {}};
+  ctx.summary.preview = mode == RunMode::Preview;
+  RunProgress progress;
+  try {
+    ScanBackups(first, last, ctx, progress);
+  } catch (...) {
+    // The counts up to the failure go out once more; the failure goes on unchanged.
+    Report(progress, ctx);
+    throw;
+  }
+
+  RunOutcome outcome;
+  outcome.summary = ctx.summary;
+  if (ctx.summary.preview) return outcome;
+  try {
+    outcome.error_log_file = ErrorLogFile();
+    WriteErrorLogFile(outcome.error_log_file, log_.Entries());
+    outcome.error_log_written = true;
+  } catch (const std::exception& e) {
+    outcome.error_log_problem = e.what();
+  }
+  return outcome;
+}
+
+void RestoreEngine::ScanBackups(std::string_view first, std::string_view last, RestoreContext& ctx,
+                                RunProgress& progress) {
   log_.Clear();
+  if (ctx.summary.preview) log_.Append(Latin1(kPreviewHeading));
   StationsTable stations(StationsFile());
   const int folders = DiscoverBackupFolders(log_, folders_, stations);
 
-  RestoreContext ctx{dm_, log_};
   for (int slot = 1; slot <= folders; ++slot) {
     dm_.cds_PedidosBK.Close();
     dm_.cds_PediformBK.Close();
@@ -70,17 +102,20 @@ RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view la
     Repoint(dm_.SQLConnection2, folders_[slot] + "\\norbiqua.bd");
     const std::string backup = dm_.SQLConnection2.Params().Get("DataBase");
     log_.Append("Rastreando o BD " + backup);
+    ++ctx.summary.databases_scanned;
 
-    RunProgress progress{slot, folders, 0, 0, ctx.restored_rows};
-    Report(progress);
+    progress = RunProgress{slot, folders, 0, 0, {}};
+    Report(progress, ctx);
 
     bool found = OpenPeriodOrders(first, last);
     if (!found) {
+      ++ctx.summary.databases_not_opened;
       log_.Append(kSeparator);
       log_.Append("  ERRO AO TENTAR ABRIR A TABELA PEDIDOS EM " + backup);
       log_.Append(kSeparator);
     }
     if (dm_.cds_PedidosBK.AsText("ESTACAO").empty() || dm_.cds_PedidosBK.AsText("NPEDIDO").empty()) {
+      if (found) ++ctx.summary.databases_without_orders;
       found = false;
     }
 
@@ -95,8 +130,7 @@ RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view la
         RestoreOrderHeader(ctx);
         dm_.cds_PedidosBK.Next();
         ++progress.order;
-        progress.restored_rows = ctx.restored_rows;
-        Report(progress);
+        Report(progress, ctx);
       }
       dm_.cds_PEDIDOS.Close();
     } else {
@@ -107,16 +141,6 @@ RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view la
 
   log_.Append("   ");
   log_.Append(Latin1("  Procedimento concluído"));
-
-  RunOutcome outcome;
-  try {
-    outcome.error_log_file = ErrorLogFile();
-    WriteErrorLogFile(outcome.error_log_file, log_.Entries());
-    outcome.error_log_written = true;
-  } catch (const std::exception& e) {
-    outcome.error_log_problem = e.what();
-  }
-  return outcome;
 }
 
 }  // namespace vorlacim

@@ -8,24 +8,34 @@
 #include "backup_folders.h"
 #include "data_module.h"
 #include "run_log.h"
+#include "run_summary.h"
 #include "settings.h"
 
 namespace vorlacim {
 
-// Where a run is; reported beside the run log, never in it.
+struct RestoreContext;
+
+// Where a run is and what it has done so far; reported beside the run log,
+// never in it.
 struct RunProgress {
   int database = 0;   // 1-based backup database being scanned
   int databases = 0;
   long order = 0;     // orders of this database handled so far
   long orders = 0;    // orders of the period in this database
-  long restored_rows = 0;
+  RunSummary summary;
 };
 
 struct RunOutcome {
-  std::filesystem::path error_log_file;  // where the run log was saved
+  std::filesystem::path error_log_file;  // where the run log was saved (empty for a preview)
   bool error_log_written = false;
   std::string error_log_problem;         // why it was not (UTF-8, like every exception message)
+  RunSummary summary;
 };
+
+// A preview does everything a run does but the INSERTs, heads its run log
+// with a line no run writes, and neither writes nor replaces the error-log
+// file.
+enum class RunMode { Restore, Preview };
 
 // The restore run over the data module's connections and datasets.
 class RestoreEngine {
@@ -38,15 +48,17 @@ class RestoreEngine {
 
   // One whole run with the two date fields' texts. Completes (closing lines
   // written, error-log file saved or its failure told in the outcome) or
-  // throws the failure that ended it; lines already appended stay.
-  RunOutcome RestoreRun(std::string_view first, std::string_view last);
+  // throws the failure that ended it; lines already appended stay, and a
+  // last progress report carries the counts up to the failure.
+  RunOutcome RestoreRun(std::string_view first, std::string_view last, RunMode mode = RunMode::Restore);
 
   std::filesystem::path StationsFile() const;
   std::filesystem::path ErrorLogFile() const;
 
  private:
   bool OpenPeriodOrders(std::string_view first, std::string_view last);
-  void Report(const RunProgress& progress) const;
+  void ScanBackups(std::string_view first, std::string_view last, RestoreContext& ctx, RunProgress& progress);
+  void Report(RunProgress& progress, const RestoreContext& ctx) const;
 
   TDM& dm_;
   const Settings& settings_;

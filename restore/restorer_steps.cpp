@@ -2,7 +2,25 @@
 
 #include <exception>
 
+#include "sql_render.h"
+
 namespace vorlacim {
+namespace {
+
+// The table's key as the live database holds it once the INSERT has run:
+// a key column written clean has its apostrophes turned into backticks.
+std::vector<std::string> StoredKey(const InsertTemplate& tmpl, const ClientDataSet& row) {
+  std::vector<std::string> key{std::string(tmpl.table.name)};
+  for (const TemplateColumn& column : tmpl.columns) {
+    const Column* schema = tmpl.table.Find(column.column);
+    if (schema == nullptr || !schema->key) continue;
+    const std::string text = row.AsText(column.column);
+    key.push_back(column.rendering == Rendering::CleanText ? ReplaceApostrophes(text) : text);
+  }
+  return key;
+}
+
+}  // namespace
 
 bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_list<std::string_view> columns) {
   for (std::string_view column : columns) {
@@ -11,11 +29,29 @@ bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_li
   return true;
 }
 
-void RunInsert(RestoreContext& ctx, const std::string& statement, std::string_view failure_line) {
+bool LiveHolds(const RestoreContext& ctx, const ClientDataSet& live, const ClientDataSet& backup,
+               std::initializer_list<std::string_view> key) {
+  if (SameKey(live, backup, key)) return true;
+  if (ctx.simulated_keys.empty()) return false;
+  std::vector<std::string> texts{std::string(backup.FieldList().name)};
+  for (std::string_view column : key) texts.push_back(backup.AsText(column));
+  return ctx.simulated_keys.contains(texts);
+}
+
+void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientDataSet& row,
+               std::string_view failure_line) {
+  const std::string statement = BuildInsert(tmpl, row);
+  RowCounts& counts = ctx.summary.Of(tmpl.table);
+  if (ctx.summary.preview) {
+    ctx.simulated_keys.insert(StoredKey(tmpl, row));
+    ++counts.restored;
+    return;
+  }
   try {
     ctx.dm.SQLConnection1.ExecuteDirect(statement);
-    ++ctx.restored_rows;
+    ++counts.restored;
   } catch (const std::exception&) {
+    ++counts.failed;
     ctx.log.Append(std::string(failure_line));
     ctx.log.Append(statement);
   }

@@ -1,17 +1,26 @@
 #pragma once
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "data_module.h"
 #include "run_log.h"
+#include "run_summary.h"
 
 namespace vorlacim {
 
 // What the restorers of one run share: the data module with both connections
-// pointed, the run log, and the count of rows restored so far (shown as
-// progress, never in the run log).
+// pointed, the run log, and the counts so far (shown beside the run log,
+// never in it). summary.preview marks a preview, which runs no INSERT.
 struct RestoreContext {
   TDM& dm;
   RunLog& log;
-  long restored_rows = 0;
+  RunSummary summary;
+  // A preview's rows that it would have inserted, as the table's name and
+  // the key texts the live database would then hold; they count as present
+  // for the rest of the preview.
+  std::set<std::vector<std::string>> simulated_keys;
 };
 
 // Each works on the current row of dm.cds_PedidosBK (RestoreComponents on

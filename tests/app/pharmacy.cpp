@@ -49,6 +49,8 @@ long Pharmacy::LiveOrderCount() const {
   return static_cast<long>(connection.Select("SELECT NPEDIDO FROM PEDIDOS").rows.size());
 }
 
+void Pharmacy::ExecLive(const std::string& sql) { RunScript(live_database_, sql); }
+
 std::string Pharmacy::ErrorLogText() const {
   std::ifstream in(ErrorLogFile(), std::ios::binary);
   if (!in) return "<missing>";

@@ -26,6 +26,7 @@ class Pharmacy {
   // `date` (yyyy-mm-dd) with one item.
   void AddBackupOrder(int number, const std::string& date);
   long LiveOrderCount() const;
+  void ExecLive(const std::string& sql);
 
   std::filesystem::path ErrorLogFile() const { return Local("C:\\norbiqua\\ErrosDoVorlacim.txt"); }
   std::string ErrorLogText() const;  // the file's bytes, "<missing>" when there is none

@@ -1,10 +1,14 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
 
 #include "date_field.h"
 #include "pharmacy.h"
@@ -49,6 +53,96 @@ void WindowDbTest::WholeRunRestoresTheOrder() {
   file_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QCOMPARE(file_text, pane + u'\n');
   QCOMPARE(pharmacy.LiveOrderCount(), 1L);
+}
+
+void WindowDbTest::PreviewLeavesTheLiveDatabaseAsItWas() {
+  QApplication::setQuitOnLastWindowClosed(false);
+  Pharmacy pharmacy("preview-db");
+  pharmacy.CreateLiveDatabase();
+  pharmacy.AddBackupOrder(4711, "2024-02-05");
+  std::filesystem::create_directories(pharmacy.ErrorLogFile().parent_path());
+  std::ofstream(pharmacy.ErrorLogFile(), std::ios::binary) << "anterior\r\n";
+  WindowHarness w(pharmacy.settings());
+  QVERIFY(w.ShowActive());
+  auto* chk1 = w.form().findChild<QCheckBox*>("chk1");
+  auto* btn1 = w.form().findChild<QPushButton*>("btn1");
+  QTest::keyClicks(w.form().findChild<app::DateField*>("medt1"), "010224");
+  QTest::keyClicks(w.form().findChild<app::DateField*>("medt2"), "150224");
+
+  MessageBoxCloser closer;
+  QSignalSpy finished(&w.form(), &app::TForm1::RunFinished);
+  QTest::mouseClick(chk1, Qt::LeftButton);
+  QVERIFY(chk1->isChecked());
+  QTest::mouseClick(btn1, Qt::LeftButton);
+  QVERIFY(!chk1->isEnabled());
+  QVERIFY(finished.wait(60000));
+  QVERIFY2(closer.Seen() == 0, qPrintable(closer.Text()));
+  QVERIFY2(w.PaneText().contains(QStringLiteral("\n  Restaurando o pedido 01.4711.")),
+           qPrintable(w.PaneText()));
+  QCOMPARE(pharmacy.LiveOrderCount(), 0L);
+  QCOMPARE(pharmacy.ErrorLogText(), std::string("anterior\r\n"));
+  QCOMPARE(w.Summary(),
+           QStringLiteral("1 pedido e 1 item seriam restaurados.\nBancos de backup: 1 rastreado."));
+  QVERIFY(!chk1->isChecked());
+  QVERIFY(chk1->isEnabled());
+
+  QTest::mouseClick(btn1, Qt::LeftButton);
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(pharmacy.LiveOrderCount(), 1L);
+  QCOMPARE(w.Summary(),
+           QStringLiteral("1 pedido e 1 item restaurados; nenhuma falha.\nBancos de backup: 1 rastreado."));
+  QVERIFY(pharmacy.ErrorLogText() != "anterior\r\n");
+}
+
+void WindowDbTest::SummaryMarksFailures_data() {
+  QTest::addColumn<QString>("live_sql");
+  QTest::addColumn<bool>("completed");
+  QTest::addColumn<QString>("summary");
+  QTest::addColumn<QString>("marked");  // shown in the failures' colour; empty: nothing is
+  QTest::newRow("all restored") << "" << true << "1 pedido e 1 item restaurados; nenhuma falha." << "";
+  QTest::newRow("item refused") << "CREATE EXCEPTION REFUSED 'recusado';\n"
+                                   "CREATE TRIGGER REFUSE_ITEM FOR ITENS BEFORE INSERT AS BEGIN "
+                                   "EXCEPTION REFUSED; END;\n"
+                                << true << "1 pedido restaurado; 1 falha (1 item; ver o log)."
+                                << "1 falha (1 item; ver o log)";
+  // The item goes in, then the header's presence test fails.
+  QTest::newRow("run stopped") << "DROP TABLE PEDIDOS;\n" << false
+                               << "Até a falha: 1 item restaurado; nenhuma falha." << "";
+}
+
+void WindowDbTest::SummaryMarksFailures() {
+  QFETCH(QString, live_sql);
+  QFETCH(bool, completed);
+  QFETCH(QString, summary);
+  QFETCH(QString, marked);
+  QApplication::setQuitOnLastWindowClosed(false);
+  Pharmacy pharmacy("summary-failures");
+  pharmacy.CreateLiveDatabase();
+  pharmacy.AddBackupOrder(4711, "2024-02-05");
+  if (!live_sql.isEmpty()) pharmacy.ExecLive(live_sql.toStdString());
+  WindowHarness w(pharmacy.settings());
+  QVERIFY(w.ShowActive());
+  w.form().findChild<app::DateField*>("medt1")->setText(QStringLiteral("01/02/24"));
+  w.form().findChild<app::DateField*>("medt2")->setText(QStringLiteral("15/02/24"));
+
+  MessageBoxCloser closer;
+  QSignalSpy finished(&w.form(), &app::TForm1::RunFinished);
+  QTest::mouseClick(w.form().findChild<QPushButton*>("btn1"), Qt::LeftButton);
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(finished.at(0).at(0).toBool(), completed);
+  QCOMPARE(closer.Seen(), completed ? 0 : 1);
+  if (!completed) {
+    QVERIFY2(closer.Text().endsWith(summary + QStringLiteral(" Bancos de backup: 1 rastreado.")),
+             qPrintable(closer.Text()));
+  }
+  QCOMPARE(w.Summary(), summary + QStringLiteral("\nBancos de backup: 1 rastreado."));
+  const QString alarm = QStringLiteral("color:#c00000");
+  if (marked.isEmpty()) {
+    QVERIFY2(!w.SummaryHtml().contains(alarm), qPrintable(w.SummaryHtml()));
+  } else {
+    QVERIFY2(w.SummaryHtml().contains(QStringLiteral("%1; font-weight:bold\">%2</span>").arg(alarm, marked)),
+             qPrintable(w.SummaryHtml()));
+  }
 }
 
 }  // namespace vorlacim::test

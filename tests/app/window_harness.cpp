@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include <chrono>
 
@@ -23,6 +24,14 @@ QPlainTextEdit* WindowHarness::pane() const { return form_.findChild<QPlainTextE
 QString WindowHarness::PaneText() const { return pane()->toPlainText(); }
 
 QString WindowHarness::Status() const { return form_.findChild<QLabel*>("status")->text(); }
+
+QString WindowHarness::SummaryHtml() const { return form_.findChild<QLabel*>("summary")->text(); }
+
+QString WindowHarness::Summary() const {
+  QTextDocument document;
+  document.setHtml(SummaryHtml());
+  return document.toPlainText();
+}
 
 bool WindowHarness::ShowActive() {
   form_.show();

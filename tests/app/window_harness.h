@@ -31,6 +31,8 @@ class WindowHarness {
   QPlainTextEdit* pane() const;
   QString PaneText() const;
   QString Status() const;
+  QString Summary() const;      // the summary panel as plain text
+  QString SummaryHtml() const;  // and as shown
   // Shows the window and waits until it has the focus.
   bool ShowActive();
   // Waits for the run going on to end; false on a timeout.

@@ -1,6 +1,7 @@
 #include "window_tests.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -335,6 +336,45 @@ void WindowTest::FailureReportKeepsTheLines() {
   QTest::qWait(50);
   QVERIFY2(w.PaneText().contains(QStringLiteral("\nRastreando o BD ")), qPrintable(w.PaneText()));
   QVERIFY(!w.PaneText().contains(QStringLiteral("Procedimento concluído")));
+}
+
+void WindowTest::PreviewWritesNoErrorLogAndIsAskedForEachTime() {
+  Pharmacy pharmacy("preview");
+  WindowHarness w(pharmacy.settings());
+  QVERIFY(w.ShowActive());
+  auto* chk1 = Child<QCheckBox>(w, "chk1");
+  QCOMPARE(chk1->text().remove(u'&'), QStringLiteral("Somente simular (não grava nada)"));
+  QVERIFY(!chk1->isChecked());
+
+  // Ticked from the keyboard, without taking the focus off the date field.
+  Press(w, Qt::Key_S, Qt::AltModifier);
+  QTRY_VERIFY(chk1->isChecked());
+  QCOMPARE(Focused()->objectName(), QStringLiteral("medt1"));
+  Type("010224");
+  Press(w, Qt::Key_Return);
+  Type("150224");
+  Press(w, Qt::Key_Return);
+  Press(w, Qt::Key_Return);
+  QVERIFY(w.WaitForRunEnd());
+  QVERIFY2(w.PaneText().startsWith(QStringLiteral("*** SIMULAÇÃO: nada foi gravado.")),
+           qPrintable(w.PaneText()));
+  QVERIFY(w.PaneText().endsWith(QStringLiteral("\n  Procedimento concluído")));
+  QCOMPARE(pharmacy.ErrorLogText(), std::string("<missing>"));
+  QVERIFY2(w.Status().startsWith(QStringLiteral("Simulação concluída")), qPrintable(w.Status()));
+  QCOMPARE(w.Summary(), QStringLiteral("Nenhum registro seria restaurado.\n"
+                                       "Bancos de backup: 1 rastreado, 1 que não pôde ser aberto."));
+  QVERIFY(!chk1->isChecked());
+
+  // The same keys again: a run.
+  Child<DateField>(w, "medt1")->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 3; ++i) Press(w, Qt::Key_Return);
+  QVERIFY(w.WaitForRunEnd());
+  QVERIFY2(w.PaneText().startsWith(QStringLiteral("Encontrei apenas uma pasta")), qPrintable(w.PaneText()));
+  QVERIFY(pharmacy.ErrorLogText() != "<missing>");
+  QVERIFY2(w.Status().startsWith(QStringLiteral("Restauração concluída. Log gravado em")),
+           qPrintable(w.Status()));
+  QVERIFY2(w.Summary().startsWith(QStringLiteral("Nenhum registro restaurado; nenhuma falha.\n")),
+           qPrintable(w.Summary()));
 }
 
 }  // namespace vorlacim::test

@@ -28,6 +28,7 @@ class WindowTest : public QObject {
   void CloseWaitsForTheRun_data();
   void CloseWaitsForTheRun();
   void FailureReportKeepsTheLines();
+  void PreviewWritesNoErrorLogAndIsAskedForEachTime();
 };
 
 // Whole runs through the window against the test server.
@@ -36,6 +37,9 @@ class WindowDbTest : public QObject {
 
  private slots:
   void WholeRunRestoresTheOrder();
+  void PreviewLeavesTheLiveDatabaseAsItWas();
+  void SummaryMarksFailures_data();
+  void SummaryMarksFailures();
 };
 
 }  // namespace vorlacim::test

@@ -189,5 +189,60 @@ TEST(DemoTest, TheSampleIsOneDiskAndKeepsItsExactQuantities) {
   EXPECT_EQ(again.out.find("Restaurando"), std::string::npos) << "nothing is missing any more";
 }
 
+TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
+  InsertTypicalOrder(LocalBackup());
+  const std::string config = WriteConfig().string();
+  const auto json = scratch_->path() / "resumo.json";
+
+  const CliResult preview =
+      Cli({"--config", config, "--simular", "--summary-json", json.string(), "01/02/24", "15/02/24"});
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_EQ(preview.out.rfind("*** SIMULAÇÃO: nada foi gravado.", 0), 0u) << preview.out;
+  EXPECT_NE(preview.out.find("\n  Restaurando o pedido 01.4711.\n"), std::string::npos);
+  EXPECT_EQ(
+      preview.err,
+      "Resumo da simulação (nada foi gravado): 1 pedido, 1 entrega, 1 item, 1 fórmula e 1 componente seriam "
+      "restaurados. Bancos de backup: 1 rastreado.\n");
+  EXPECT_EQ(ReadFile(json),
+            "{\n  \"simulacao\": true,\n  \"concluida\": true,\n  \"restaurados\": 5,\n  \"falhas\": 0,\n"
+            "  \"tabelas\": {\n"
+            "    \"PEDIDOS\": {\"restaurados\": 1, \"falhas\": 0},\n"
+            "    \"ENTREGAR\": {\"restaurados\": 1, \"falhas\": 0},\n"
+            "    \"ITENS\": {\"restaurados\": 1, \"falhas\": 0},\n"
+            "    \"PEDIFORM\": {\"restaurados\": 1, \"falhas\": 0},\n"
+            "    \"COMPEDID\": {\"restaurados\": 1, \"falhas\": 0}\n"
+            "  },\n  \"bancos\": {\"rastreados\": 1, \"nao_abertos\": 0, \"sem_pedidos\": 0}\n}\n");
+  EXPECT_EQ(ErrorLogText(), "<missing>");
+  EXPECT_TRUE(LiveInsertOrder().empty());
+
+  const CliResult run = Cli({"--config", config, "--summary-json", json.string(), "01/02/24", "15/02/24"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("Encontrei apenas uma pasta para rastrear.\n", 0), 0u) << run.out;
+  EXPECT_EQ(
+      run.err,
+      "Resumo: 1 pedido, 1 entrega, 1 item, 1 fórmula e 1 componente restaurados; nenhuma falha. Bancos de "
+      "backup: 1 rastreado.\n");
+  EXPECT_NE(ReadFile(json).find("\"simulacao\": false,\n  \"concluida\": true,\n  \"restaurados\": 5,"),
+            std::string::npos);
+  EXPECT_EQ(LiveInsertOrder().size(), 5u);
+
+  // The figures file that cannot be written fails a run that completed.
+  EXPECT_EQ(
+      Cli({"--config", config, "--summary-json", scratch_->path().string(), "01/02/24", "15/02/24"}).status,
+      4);
+  EXPECT_EQ(Cli({"--config", config, "01/02/24", "15/02/24", "--summary-json"}).status, 2);
+
+  settings_.live_database = "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd";  // nothing listens there
+  const CliResult down =
+      Cli({"--config", WriteConfig().string(), "--summary-json", json.string(), "01/02/24", "15/02/24"});
+  EXPECT_EQ(down.status, 1);
+  EXPECT_NE(
+      down.err.find("\nResumo até a falha: Nenhum registro restaurado; nenhuma falha. Bancos de backup: 1 "
+                    "rastreado.\n"),
+      std::string::npos)
+      << down.err;
+  EXPECT_NE(ReadFile(json).find("\"concluida\": false,"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vorlacim::test

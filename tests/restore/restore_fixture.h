@@ -54,8 +54,9 @@ class RestoreFixture : public ::testing::Test {
     std::vector<std::string> live_statements;  // every statement run on the live connection
     std::optional<RunOutcome> outcome;  // nullopt: the run ended on a failure
     std::string failure;
+    std::optional<RunProgress> last_progress;
   };
-  Run RunRestore(const std::string& first, const std::string& last);
+  Run RunRestore(const std::string& first, const std::string& last, RunMode mode = RunMode::Restore);
 
   std::string ErrorLogText() const;  // the file's bytes, or "<missing>"
 

@@ -1,0 +1,132 @@
+#include "run_summary.h"
+
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace vorlacim {
+namespace {
+
+struct Noun {
+  std::string_view singular;
+  std::string_view plural;
+  bool feminine;
+};
+
+// As kSummaryTables.
+constexpr Noun kRowNouns[] = {
+    {"pedido", "pedidos", false},  {"entrega", "entregas", true},        {"item", "itens", false},
+    {"fórmula", "fórmulas", true}, {"componente", "componentes", false},
+};
+
+std::string Counted(long count, const Noun& noun) {
+  return std::to_string(count) + " " + std::string(count == 1 ? noun.singular : noun.plural);
+}
+
+// "a", "a e b", "a, b e c".
+std::string JoinList(const std::vector<std::string>& parts) {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? " e " : ", ";
+    text += parts[i];
+  }
+  return text;
+}
+
+struct Listed {
+  std::string text;
+  bool plural = false;
+  bool feminine = true;  // all of the nouns listed
+};
+
+template <typename Count>
+Listed ListRows(const RunSummary& summary, Count count) {
+  Listed listed;
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < kSummaryTables.size(); ++i) {
+    const long n = count(summary.rows[i]);
+    if (n == 0) continue;
+    parts.push_back(Counted(n, kRowNouns[i]));
+    listed.plural = listed.plural || n > 1;
+    listed.feminine = listed.feminine && kRowNouns[i].feminine;
+  }
+  listed.plural = listed.plural || parts.size() > 1;
+  listed.text = JoinList(parts);
+  return listed;
+}
+
+std::string RowsPiece(const RunSummary& summary) {
+  const Listed listed = ListRows(summary, [](const RowCounts& c) { return c.restored; });
+  if (listed.text.empty()) {
+    return summary.preview ? "Nenhum registro seria restaurado" : "Nenhum registro restaurado";
+  }
+  // Several nouns of both genders take the masculine.
+  std::string participle = listed.feminine ? "restaurada" : "restaurado";
+  if (listed.plural) participle += "s";
+  if (summary.preview) return listed.text + (listed.plural ? " seriam " : " seria ") + participle;
+  return listed.text + " " + participle;
+}
+
+std::string FailuresPiece(const RunSummary& summary) {
+  if (summary.preview) return {};
+  const long failed = summary.Failed();
+  if (failed == 0) return "nenhuma falha";
+  const Listed listed = ListRows(summary, [](const RowCounts& c) { return c.failed; });
+  return std::to_string(failed) + (failed == 1 ? " falha (" : " falhas (") + listed.text + "; ver o log)";
+}
+
+std::string DatabasesPiece(const RunSummary& summary) {
+  const int scanned = summary.databases_scanned;
+  std::string text =
+      "Bancos de backup: " + std::to_string(scanned) + (scanned == 1 ? " rastreado" : " rastreados");
+  if (summary.databases_without_orders > 0) {
+    text += ", " + std::to_string(summary.databases_without_orders) + " sem pedidos no período";
+  }
+  return text;
+}
+
+std::string UnopenedPiece(const RunSummary& summary) {
+  const int n = summary.databases_not_opened;
+  if (n == 0) return {};
+  return std::to_string(n) + (n == 1 ? " que não pôde ser aberto" : " que não puderam ser abertos");
+}
+
+}  // namespace
+
+RowCounts& RunSummary::Of(const Table& table) {
+  return const_cast<RowCounts&>(static_cast<const RunSummary&>(*this).Of(table));
+}
+
+const RowCounts& RunSummary::Of(const Table& table) const {
+  for (std::size_t i = 0; i < kSummaryTables.size(); ++i) {
+    if (kSummaryTables[i] == &table) return rows[i];
+  }
+  throw std::logic_error("tabela fora do resumo: " + std::string(table.name));
+}
+
+long RunSummary::Restored() const {
+  long total = 0;
+  for (const RowCounts& c : rows) total += c.restored;
+  return total;
+}
+
+long RunSummary::Failed() const {
+  long total = 0;
+  for (const RowCounts& c : rows) total += c.failed;
+  return total;
+}
+
+SummaryText DescribeSummary(const RunSummary& summary) {
+  return {RowsPiece(summary), FailuresPiece(summary), DatabasesPiece(summary), UnopenedPiece(summary)};
+}
+
+std::string SummaryLine(const RunSummary& summary) {
+  const SummaryText text = DescribeSummary(summary);
+  std::string line = text.rows;
+  if (!text.failures.empty()) line += "; " + text.failures;
+  line += ". " + text.databases;
+  if (!text.unopened.empty()) line += ", " + text.unopened;
+  return line + ".";
+}
+
+}  // namespace vorlacim

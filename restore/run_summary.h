@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "schema.h"
+
+namespace vorlacim {
+
+struct RowCounts {
+  long restored = 0;  // in a preview: rows that would be restored
+  long failed = 0;    // INSERTs the live database refused
+  bool operator==(const RowCounts&) const = default;
+};
+
+// The five tables in the order a summary names them: orders, deliveries,
+// items, formulas, components.
+inline constexpr std::array<const Table*, 5> kSummaryTables = {&kPedidos, &kEntregar, &kItens, &kPediform,
+                                                               &kCompedid};
+
+// What a run did, told beside the run log and never in it. Every backup
+// database scanned is exactly one of: with orders, not opened, without orders.
+struct RunSummary {
+  bool preview = false;
+  std::array<RowCounts, kSummaryTables.size()> rows{};  // as kSummaryTables
+  int databases_scanned = 0;
+  int databases_not_opened = 0;      // the period query failed (the run log's error lines)
+  int databases_without_orders = 0;  // opened, but no order of the period
+
+  RowCounts& Of(const Table& table);
+  const RowCounts& Of(const Table& table) const;
+  long Restored() const;
+  long Failed() const;
+  bool operator==(const RunSummary&) const = default;
+};
+
+// The summary in Portuguese (UTF-8), in pieces so that the window can set the
+// failures apart. `failures` is empty in a preview (it tries no INSERT), and
+// `unopened` when every database opened.
+struct SummaryText {
+  std::string rows;       // "12 pedidos, 3 entregas e 1 item restaurados"
+  std::string failures;   // "2 falhas (1 entrega e 1 item; ver o log)" or "nenhuma falha"
+  std::string databases;  // "Bancos de backup: 3 rastreados, 1 sem pedidos no período"
+  std::string unopened;   // "1 que não pôde ser aberto"
+};
+SummaryText DescribeSummary(const RunSummary& summary);
+
+// The pieces as one line of text: "rows; failures. databases, unopened."
+std::string SummaryLine(const RunSummary& summary);
+
+}  // namespace vorlacim

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "restore_fixture.h"
+#include "schema.h"
+
+namespace vorlacim::test {
+namespace {
+
+using RunCountsTest = RestoreFixture;
+
+TEST_F(RunCountsTest, CompletedRunCountsRowsPerTableAndEveryBackup) {
+  // Station 02 has no backup, station 03 one without orders of the period,
+  // station 04 a whole second order.
+  WriteStations(
+      {{"02", "C:\\Caixa2\\12345678"}, {"03", "C:\\Caixa3\\12345678"}, {"04", "C:\\Caixa4\\12345678"}});
+  CreateBackup("C:\\Caixa3\\Bkpped");
+  const auto station = CreateBackup("C:\\Caixa4\\Bkpped");
+  InsertBackup(station, "PEDIDOS", {{"ESTACAO", "'04'"}, {"NPEDIDO", "12"}, {"DATAPEDIDO", "'2024-02-07'"}});
+  InsertBackup(station, "ITENS",
+               {{"ESTACAO", "'04'"}, {"NPEDIDO", "12"}, {"CODPROD", "'55'"}, {"DESCRICAO", "'XAROPE'"}});
+  // The local backup's order 4711: an item too long for the live table, and
+  // its delivery and header refused by the live database.
+  InsertTypicalOrder(LocalBackup());
+  ExecBackup(LocalBackup(), "ALTER TABLE ITENS ALTER DESCRICAO TYPE VARCHAR(100);\n"
+                            "UPDATE ITENS SET DESCRICAO = '" + std::string(90, 'D') + "';\n");
+  ExecLive("CREATE EXCEPTION REFUSED 'recusado';\n"
+           "CREATE TRIGGER REFUSE_HEADER FOR PEDIDOS BEFORE INSERT AS BEGIN "
+           "IF (NEW.NPEDIDO = 4711) THEN EXCEPTION REFUSED; END;\n"
+           "CREATE TRIGGER REFUSE_DELIVERY FOR ENTREGAR BEFORE INSERT AS BEGIN EXCEPTION REFUSED; END;\n");
+
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  RunSummary expected;
+  expected.Of(kPedidos) = {1, 1};
+  expected.Of(kEntregar) = {0, 1};
+  expected.Of(kItens) = {1, 1};
+  expected.Of(kPediform) = {1, 0};
+  expected.Of(kCompedid) = {1, 0};
+  expected.databases_scanned = 4;
+  expected.databases_not_opened = 1;
+  expected.databases_without_orders = 1;
+  EXPECT_EQ(run.outcome->summary, expected);
+  ASSERT_TRUE(run.last_progress);
+  EXPECT_EQ(run.last_progress->summary, expected);
+  EXPECT_EQ(ErrorLogText(), JoinCrLf(run.log)) << "the counts are not in the log";
+}
+
+TEST_F(RunCountsTest, RunEndedByAFailureReportsTheCountsUpToIt) {
+  // Delivery and item go in; the components' presence test then fails.
+  InsertTypicalOrder(LocalBackup());
+  ExecLive("DROP TRIGGER LOG_COMPEDID;\nDROP TABLE COMPEDID;\n");
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  ASSERT_FALSE(run.outcome);
+  ASSERT_TRUE(run.last_progress);
+  RunSummary expected;
+  expected.Of(kEntregar) = {1, 0};
+  expected.Of(kItens) = {1, 0};
+  expected.databases_scanned = 1;
+  EXPECT_EQ(run.last_progress->summary, expected);
+  EXPECT_EQ(LiveInsertOrder(), (std::vector<std::string>{"ENTREGAR", "ITENS"}));
+}
+
+}  // namespace
+}  // namespace vorlacim::test
