@@ -11,13 +11,17 @@ void RestoreOrderHeader(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_PEDIDOS;
 
   // The order number stands quoted here, unlike in the other tables' queries.
-  OpenOn(live, "select " + SelectList(kPedidos) + " from PEDIDOS WHERE ESTACAO = '" +
-                   AsSqlText(order.AsText("ESTACAO")) + "' and NPEDIDO = '" +
-                   AsSqlText(order.AsText("NPEDIDO")) + "'");
-  if (SameKey(live, order, {"ESTACAO", "NPEDIDO"})) return;
+  if (LiveHolds(ctx, kPedidos, order, live,
+                KeyQuery()
+                    .Sql("select " + SelectList(kPedidos) + " from PEDIDOS WHERE ESTACAO = ")
+                    .Quoted(order.AsText("ESTACAO"))
+                    .Sql(" and NPEDIDO = ")
+                    .Quoted(order.AsText("NPEDIDO")))) {
+    return;
+  }
 
   ctx.log.Append("  Restaurando o pedido " + order.AsText("Estacao") + "." + order.AsText("NPedido") + ".");
-  RunInsert(ctx, BuildInsert(kPedidosInsert, order), "Erro tentando inserir o seguinte registro: ");
+  RunInsert(ctx, kPedidosInsert, order, "Erro tentando inserir o seguinte registro: ");
 }
 
 }  // namespace vorlacim

@@ -89,6 +89,7 @@ RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view la
       Repoint(dm_.SQLConnection1, settings_.live_database);
       progress.orders = static_cast<long>(dm_.cds_PedidosBK.RecordCount());
       while (!dm_.cds_PedidosBK.Eof()) {
+        ctx.presence.StartOrder(dm_.cds_PedidosBK);
         RestoreDelivery(ctx);
         RestoreItems(ctx);
         RestoreFormulas(ctx);

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "dataset.h"
+#include "key_query.h"
 #include "restorers.h"
+#include "statement_template.h"
 
 namespace vorlacim {
 
@@ -15,9 +17,19 @@ namespace vorlacim {
 // matches a real key.
 bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_list<std::string_view> columns);
 
-// Runs one INSERT on the live connection. A rejected statement is reported as
-// its failure line followed by the statement itself; the client's message is
-// not shown, and the run goes on.
-void RunInsert(RestoreContext& ctx, const std::string& statement, std::string_view failure_line);
+// The presence test: whether the live database holds a row with the key of
+// `backup`'s current row, `per_row` being the query by that key on `live`.
+// Not guarded: a live database that cannot answer ends the run.
+bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& backup, ClientDataSet& live,
+               const KeyQuery& per_row);
+
+// Builds the INSERT of `row` and runs it on the live connection; the one
+// place where a restorer writes. A rejected statement is reported as its
+// failure line followed by the statement itself; the client's message is not
+// shown, and the run goes on, unless the live connection was lost: that is
+// reported the same way and then ends the run, as the next presence test
+// would have.
+void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientDataSet& row,
+               std::string_view failure_line);
 
 }  // namespace vorlacim

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "data_module.h"
+#include "live_presence.h"
 #include "run_log.h"
 
 namespace vorlacim {
 
 // What the restorers of one run share: the data module with both connections
-// pointed, the run log, and the count of rows restored so far (shown as
-// progress, never in the run log).
+// pointed, the run log, the presence test of the live database, and the
+// count of rows restored so far (shown as progress, never in the run log).
 struct RestoreContext {
   TDM& dm;
   RunLog& log;
+  LivePresence presence{dm.SQLConnection1};
   long restored_rows = 0;
 };
 
