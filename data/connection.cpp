@@ -520,52 +520,37 @@ void Connection::Disconnect() {
   if (impl_) impl_->Drop();
 }
 
-ResultSet Connection::Select(std::string_view sql) {
+// Connects, traces and runs; a lost attachment is dropped, so that the next
+// call attaches anew.
+template <typename Run>
+auto Connection::Attached(std::string_view sql, std::span<const SqlParam> params, Run run) {
   Connect();
   const std::string text(sql);
-  impl_->Trace(text);
+  impl_->Trace(text, params);
   try {
-    return impl_->RunSelect(text, ShapeKey(text));
+    return run(text);
   } catch (const DatabaseError& error) {
-    if (IsConnectionLost(error)) impl_->Drop();  // the next call attaches anew
+    if (IsConnectionLost(error)) impl_->Drop();
     throw;
   }
+}
+
+ResultSet Connection::Select(std::string_view sql) {
+  return Attached(sql, {}, [&](const std::string& text) { return impl_->RunSelect(text, ShapeKey(text)); });
 }
 
 void Connection::ExecuteDirect(std::string_view sql) {
-  Connect();
-  const std::string text(sql);
-  impl_->Trace(text);
-  try {
+  Attached(sql, {}, [&](const std::string& text) {
     fb::ExecuteImmediate(impl_->db, &impl_->WriteTransaction(), text, text, impl_->dialect);
-  } catch (const DatabaseError& error) {
-    if (IsConnectionLost(error)) impl_->Drop();
-    throw;
-  }
+  });
 }
 
 ResultSet Connection::Select(std::string_view sql, std::span<const SqlParam> params) {
-  Connect();
-  const std::string text(sql);
-  impl_->Trace(text, params);
-  try {
-    return impl_->RunPrepared(text, params, true);
-  } catch (const DatabaseError& error) {
-    if (IsConnectionLost(error)) impl_->Drop();
-    throw;
-  }
+  return Attached(sql, params, [&](const std::string& text) { return impl_->RunPrepared(text, params, true); });
 }
 
 void Connection::Execute(std::string_view sql, std::span<const SqlParam> params) {
-  Connect();
-  const std::string text(sql);
-  impl_->Trace(text, params);
-  try {
-    impl_->RunPrepared(text, params, false);
-  } catch (const DatabaseError& error) {
-    if (IsConnectionLost(error)) impl_->Drop();
-    throw;
-  }
+  Attached(sql, params, [&](const std::string& text) { impl_->RunPrepared(text, params, false); });
 }
 
 Connection::WriteBatch::WriteBatch(Connection& connection) : connection_(connection) {

@@ -108,6 +108,8 @@ class Connection {
 
  private:
   struct Impl;
+  template <typename Run>
+  auto Attached(std::string_view sql, std::span<const SqlParam> params, Run run);
   std::string name_;
   ParamList params_;
   std::unique_ptr<Impl> impl_;
