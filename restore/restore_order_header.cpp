@@ -1,7 +1,6 @@
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
-#include "sql_render.h"
 
 namespace vorlacim {
 
