@@ -3,6 +3,7 @@
 //
 //   vorlacim-bench-gen pharmacy DIR --orders N [--seed S] [--port P]
 //                     [--password PW] [--forced-writes]
+//   vorlacim-bench-gen stations SRC DIR --copies K [--port P] [--password PW]
 //   vorlacim-bench-gen isql-script TRACE SCRIPT
 //
 // pharmacy writes under DIR:
@@ -15,6 +16,11 @@
 //   vorlacim.ini, period (the two dates to restore), counts
 // Orders of the period fall in 2023; a quarter as many again fall in 2022,
 // outside it, so that the backups are bigger than what a run restores.
+//
+// stations lays out under DIR the pharmacy whose K backup folders (the local
+// one and stations 02 to K) each hold a copy of the same orders, those of
+// SRC's live-full.bd, and whose live database live-stations.bd holds them
+// all: what a month's restore meets when every station kept a copy.
 
 #include <sys/stat.h>
 
@@ -94,6 +100,41 @@ long RowsOf(const GeneratedOrder& o) {
   return n;
 }
 
+void WriteSettings(const fs::path& dir, const Options& opt) {
+  std::ofstream(dir / "vorlacim.ini")
+      << "[SQLConnection1]\nUser_Name=SYSDBA\nPassword=" << opt.password
+      << "\n[SQLConnection2]\nUser_Name=SYSDBA\n[Databases]\nLive=127.0.0.1/" << opt.port
+      << ":C:\\norbiqua\\dados\\norbiqua.bd\n[Aliases]\nNORBIQUA=C:\\norbiqua\\dados\n[Drives]\nC="
+      << (dir / "c").string() << "\n";
+  std::ofstream(dir / "period") << "01/01/23 31/12/23\n";
+}
+
+int Stations(const fs::path& source, const Options& opt, int copies) {
+  const fs::path dir = fs::absolute(opt.dir);
+  const fs::path c = dir / "c";
+  fs::create_directories(c / "norbiqua" / "dados");
+  ::chmod(dir.c_str(), 0777);
+  auto copy = [&](const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(source / "live-full.bd", to, fs::copy_options::overwrite_existing);
+    ::chmod(to.c_str(), 0666);
+  };
+  copy(c / "norbiqua" / "Bkpped" / "norbiqua.bd");
+  std::vector<std::vector<std::string>> rows;
+  for (int k = 2; k <= copies; ++k) {
+    std::string code = std::to_string(k);
+    if (code.size() < 2) code.insert(0, 1, '0');
+    copy(c / ("Caixa" + code) / "Bkpped" / "norbiqua.bd");
+    rows.push_back({code, "C:\\Caixa" + code + "\\Norbiqua"});
+  }
+  WriteParadoxTable(c / "norbiqua" / "dados" / "estacoes.DB", {{"Estacao", 2}, {"AtCaixa", 80}}, rows);
+  copy(dir / "live-stations.bd");
+  fs::copy_file(source / "counts", dir / "counts", fs::copy_options::overwrite_existing);
+  WriteSettings(dir, opt);
+  std::cout << "stations in " << dir.string() << ": " << copies << " backup folders\n";
+  return 0;
+}
+
 int Pharmacy(const Options& opt) {
   const fs::path dir = fs::absolute(opt.dir);
   const fs::path c = dir / "c";
@@ -154,12 +195,7 @@ int Pharmacy(const Options& opt) {
   full.Commit();
   half.Commit();
 
-  std::ofstream(dir / "vorlacim.ini")
-      << "[SQLConnection1]\nUser_Name=SYSDBA\nPassword=" << opt.password
-      << "\n[SQLConnection2]\nUser_Name=SYSDBA\n[Databases]\nLive=127.0.0.1/" << opt.port
-      << ":C:\\norbiqua\\dados\\norbiqua.bd\n[Aliases]\nNORBIQUA=C:\\norbiqua\\dados\n[Drives]\nC="
-      << c.string() << "\n";
-  std::ofstream(dir / "period") << "01/01/23 31/12/23\n";
+  WriteSettings(dir, opt);
   std::ofstream counts(dir / "counts");
   counts << "period_orders=" << opt.orders << "\nperiod_rows=" << period_rows << "\nhalf_rows=" << half_rows
          << "\nbackup_rows=" << backup_rows << "\n";
@@ -173,6 +209,7 @@ int Pharmacy(const Options& opt) {
 [[noreturn]] void Usage() {
   std::cerr << "usage: vorlacim-bench-gen pharmacy DIR --orders N [--seed S] [--port P] [--password PW] "
                "[--forced-writes]\n"
+               "       vorlacim-bench-gen stations SRC DIR --copies K [--port P] [--password PW]\n"
                "       vorlacim-bench-gen isql-script TRACE SCRIPT\n";
   std::exit(2);
 }
@@ -187,10 +224,20 @@ int main(int argc, char** argv) {
       std::cout << "selects=" << n.selects << " inserts=" << n.inserts << " others=" << n.others << "\n";
       return 0;
     }
-    if (args.size() < 2 || args[0] != "pharmacy") Usage();
+    const bool stations = args.size() >= 3 && args[0] == "stations";
+    if (!stations && (args.size() < 2 || args[0] != "pharmacy")) Usage();
     Options opt;
-    opt.dir = args[1];
-    for (std::size_t i = 2; i < args.size(); ++i) {
+    fs::path source;
+    int copies = 10;
+    std::size_t first = 2;
+    if (stations) {
+      source = args[1];
+      opt.dir = args[2];
+      first = 3;
+    } else {
+      opt.dir = args[1];
+    }
+    for (std::size_t i = first; i < args.size(); ++i) {
       const std::string& a = args[i];
       auto value = [&]() -> const std::string& {
         if (i + 1 >= args.size()) Usage();
@@ -201,8 +248,10 @@ int main(int argc, char** argv) {
       else if (a == "--port") opt.port = std::stoi(value());
       else if (a == "--password") opt.password = value();
       else if (a == "--forced-writes") opt.forced_writes = true;
+      else if (a == "--copies" && stations) copies = std::stoi(value());
       else Usage();
     }
+    if (stations) return copies >= 1 && copies <= 29 ? Stations(source, opt, copies) : (Usage(), 2);
     if (opt.orders < 1) Usage();
     return Pharmacy(opt);
   } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,19 +37,34 @@ void PrintEntry(const std::string& entry) {
   std::fflush(stdout);
 }
 
-// One entry per statement: a header line with the connection and the
+// One entry per execution: a header line with the connection and the
 // statement's length in bytes, then the statement itself, so that texts
-// holding line breaks read back exactly.
+// holding line breaks read back exactly; then, for a prepared statement, one
+// such entry per parameter value, its header naming the parameter.
 class SqlTrace {
  public:
   explicit SqlTrace(const std::filesystem::path& file) : out_(file, std::ios::binary | std::ios::app) {
     if (!out_) throw std::runtime_error("não foi possível abrir o arquivo de rastreio " + vorlacim::Utf8FromPath(file));
   }
-  void Write(const std::string& connection, std::string_view sql) {
-    out_ << "-- " << connection << ' ' << sql.size() << '\n';
-    out_.write(sql.data(), static_cast<std::streamsize>(sql.size()));
-    out_ << '\n';
+  void Write(const std::string& connection, std::string_view sql, std::span<const vorlacim::SqlParam> params) {
+    Entry("-- " + connection + ' ', sql);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const vorlacim::SqlParam& p = params[i];
+      const std::string head = "-- " + connection + " param " + std::to_string(i + 1) + ' ';
+      switch (p.kind) {
+        case vorlacim::SqlParam::Kind::Null: Entry(head + "null ", ""); break;
+        case vorlacim::SqlParam::Kind::Text: Entry(head + "text ", p.text); break;
+        case vorlacim::SqlParam::Kind::Integer: Entry(head + "integer ", std::to_string(p.integer)); break;
+      }
+    }
     out_.flush();
+  }
+
+ private:
+  void Entry(const std::string& head, std::string_view bytes) {
+    out_ << head << bytes.size() << '\n';
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out_ << '\n';
   }
 
  private:
@@ -100,7 +116,9 @@ int main(int argc, char** argv) {
     if (options.trace_sql) {
       trace = std::make_unique<SqlTrace>(*options.trace_sql);
       for (Connection* c : {&dm.SQLConnection1, &dm.SQLConnection2}) {
-        c->SetTrace([&trace, name = c->Name()](std::string_view sql) { trace->Write(name, sql); });
+        c->SetTrace([&trace, name = c->Name()](std::string_view sql, std::span<const SqlParam> params) {
+          trace->Write(name, sql, params);
+        });
       }
     }
     RestoreEngine engine(dm, settings);

@@ -20,6 +20,11 @@ namespace {
 // Room for this many columns before a describe has to follow the prepare;
 // the widest table of the system has 62.
 constexpr int kInitialColumns = 64;
+// The statements the system prepares are a fixed few; a caller that prepared
+// texts without end would only empty the cache now and then.
+constexpr std::size_t kMaxPrepared = 256;
+// What the length field of a VARCHAR parameter can hold.
+constexpr std::size_t kMaxTextParam = 32765;
 
 // An XSQLDA is a header followed by a variable number of XSQLVARs.
 class Sqlda {
@@ -135,10 +140,10 @@ unsigned short LengthField(const std::string& sql) {
 
 struct Connection::Impl {
   DriveMap drives;
-  std::function<void(std::string_view)> trace;
   unsigned dialect = 3;
   std::string read_tpb;
   std::string write_tpb;
+  std::string batch_tpb;
   // Declared in this order so that the statement goes first, then the
   // transactions, then the attachment.
   fb::Database db;
@@ -147,6 +152,9 @@ struct Connection::Impl {
   fb::Transaction read_tr;
   // Autocommit: every statement is committed by the server as it ends.
   fb::Transaction write_tr;
+  // While a WriteBatch is open: the writes, committed together.
+  fb::Transaction batch_tr;
+  bool batching = false;
   fb::Statement statement;
   // A described result: the descriptor and the output buffers bound to it.
   struct Shape {
@@ -159,12 +167,25 @@ struct Connection::Impl {
   // Results of a fixed shape, described once per attachment (another
   // database may declare the same columns otherwise).
   std::map<std::string, std::unique_ptr<Shape>, std::less<>> shapes;
+  // A statement with parameters, prepared once per attachment: its handle,
+  // the parameters' descriptor with their buffers, and its described result.
+  struct Prepared {
+    fb::Statement statement;
+    Sqlda in{8};
+    std::vector<std::vector<ISC_INT64>> in_buffers;
+    std::vector<short> in_nulls;
+    Shape out;
+  };
+  std::map<std::string, std::unique_ptr<Prepared>, std::less<>> prepared;
+  std::uint64_t attachment = 0;
 
   // Nothing is pending in either transaction: the reads changed nothing and
   // every write was committed when it ended.
   void Drop() noexcept {
     shapes.clear();
+    prepared.clear();
     statement.Free();
+    batch_tr.Rollback();
     write_tr.Rollback();
     read_tr.Rollback();
     db.Detach();
@@ -175,20 +196,30 @@ struct Connection::Impl {
     return read_tr;
   }
   fb::Transaction& WriteTransaction() {
+    if (batching) {
+      if (!batch_tr) batch_tr = fb::Transaction(db, batch_tpb);
+      return batch_tr;
+    }
     if (!write_tr) write_tr = fb::Transaction(db, write_tpb);
     return write_tr;
   }
 
-  void Trace(std::string_view sql) const {
-    if (trace) trace(sql);
+  void Trace(std::string_view sql, std::span<const SqlParam> params = {}) const {
+    if (trace) trace(sql, params);
   }
 
   ResultSet RunSelect(const std::string& sql, std::string_view shape_name);
+  ResultSet RunPrepared(const std::string& sql, std::span<const SqlParam> params, bool select);
   // Prepares the statement and gives the described output of its shape.
   XSQLDA* Prepare(fb::Transaction& tr, const std::string& sql, std::string_view shape_name);
-  XSQLDA* Describe(Shape& shape, const std::string& sql);
+  Prepared& PreparedFor(fb::Transaction& tr, const std::string& sql);
+  static void BindParams(Prepared& p, std::span<const SqlParam> params, const std::string& sql);
+  XSQLDA* Describe(fb::Statement& described, Shape& shape, const std::string& sql);
   static void Bind(Shape& shape);
+  ResultSet Fetch(fb::Statement& executed, XSQLDA* da, fb::Transaction& tr, const std::string& sql);
   CellValue Read(const XSQLVAR& var, fb::Transaction& tr, const std::string& sql);
+
+  std::function<void(std::string_view, std::span<const SqlParam>)> trace;
 };
 
 void Connection::Impl::Bind(Shape& shape) {
@@ -208,13 +239,13 @@ void Connection::Impl::Bind(Shape& shape) {
   }
 }
 
-XSQLDA* Connection::Impl::Describe(Shape& shape, const std::string& sql) {
+XSQLDA* Connection::Impl::Describe(fb::Statement& described, Shape& shape, const std::string& sql) {
   XSQLDA* da = shape.out.get();
   if (da->sqld > da->sqln) {
     shape.out.Resize(da->sqld);
     da = shape.out.get();
     fb::Status status;
-    isc_dsql_describe(status, statement.get(), static_cast<unsigned short>(dialect), da);
+    isc_dsql_describe(status, described.get(), static_cast<unsigned short>(dialect), da);
     fb::check(status, "isc_dsql_describe", sql);
   }
   Bind(shape);
@@ -236,7 +267,7 @@ XSQLDA* Connection::Impl::Prepare(fb::Transaction& tr, const std::string& sql,
   isc_dsql_prepare(status, tr.get(), statement.get(), LengthField(sql), sql.c_str(),
                    static_cast<unsigned short>(dialect), shape.out.get());
   fb::check(status, "isc_dsql_prepare", sql);
-  XSQLDA* da = Describe(shape, sql);
+  XSQLDA* da = Describe(statement, shape, sql);
   if (!shape_name.empty()) shapes.emplace(std::string(shape_name), std::move(fresh));
   return da;
 }
@@ -309,11 +340,110 @@ CellValue Connection::Impl::Read(const XSQLVAR& var, fb::Transaction& tr, const 
   return cell;
 }
 
+Connection::Impl::Prepared& Connection::Impl::PreparedFor(fb::Transaction& tr, const std::string& sql) {
+  const auto known = prepared.find(sql);
+  if (known != prepared.end()) return *known->second;
+  if (prepared.size() >= kMaxPrepared) prepared.clear();
+
+  auto fresh = std::make_unique<Prepared>();
+  fresh->statement = fb::Statement(db);
+  fb::Status status;
+  isc_dsql_prepare(status, tr.get(), fresh->statement.get(), LengthField(sql), sql.c_str(),
+                   static_cast<unsigned short>(dialect), fresh->out.out.get());
+  fb::check(status, "isc_dsql_prepare", sql);
+  Describe(fresh->statement, fresh->out, sql);
+  XSQLDA* in = fresh->in.get();
+  isc_dsql_describe_bind(status, fresh->statement.get(), static_cast<unsigned short>(dialect), in);
+  fb::check(status, "isc_dsql_describe_bind", sql);
+  if (in->sqld > in->sqln) {
+    fresh->in.Resize(in->sqld);
+    in = fresh->in.get();
+    isc_dsql_describe_bind(status, fresh->statement.get(), static_cast<unsigned short>(dialect), in);
+    fb::check(status, "isc_dsql_describe_bind", sql);
+  }
+  fresh->in_buffers.resize(static_cast<std::size_t>(in->sqld));
+  fresh->in_nulls.assign(static_cast<std::size_t>(in->sqld), 0);
+  return *prepared.emplace(sql, std::move(fresh)).first->second;
+}
+
+// Each value goes in a type of its own rather than the one described: a
+// text longer than its column then compares or fails as the same text
+// written as a literal would, never as a truncated copy of it.
+void Connection::Impl::BindParams(Prepared& p, std::span<const SqlParam> params, const std::string& sql) {
+  XSQLDA* in = p.in.get();
+  if (params.size() != static_cast<std::size_t>(in->sqld)) {
+    throw DatabaseError("isc_dsql_execute",
+                        {"the statement takes " + std::to_string(in->sqld) + " parameters, " +
+                         std::to_string(params.size()) + " were given"},
+                        0, 0, sql);
+  }
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const SqlParam& param = params[i];
+    XSQLVAR& var = in->sqlvar[i];
+    auto& buffer = p.in_buffers[i];
+    short& null_flag = p.in_nulls[i];
+    var.sqlind = &null_flag;
+    var.sqlscale = 0;
+    var.sqlsubtype = 0;  // no character set: the bytes as given, like a literal's
+    null_flag = 0;
+    switch (param.kind) {
+      case SqlParam::Kind::Null:
+        buffer.assign(1, 0);
+        var.sqltype = SQL_VARYING | 1;
+        var.sqllen = 0;
+        null_flag = -1;
+        break;
+      case SqlParam::Kind::Text: {
+        if (param.text.size() > kMaxTextParam) {
+          throw DatabaseError("isc_dsql_execute",
+                              {"parameter " + std::to_string(i + 1) + " is longer than " +
+                               std::to_string(kMaxTextParam) + " bytes"},
+                              0, 0, sql);
+        }
+        const auto length = static_cast<unsigned short>(param.text.size());
+        buffer.assign((sizeof length + param.text.size() + sizeof(ISC_INT64) - 1) / sizeof(ISC_INT64), 0);
+        char* bytes = reinterpret_cast<char*>(buffer.data());
+        std::memcpy(bytes, &length, sizeof length);
+        if (length > 0) std::memcpy(bytes + sizeof length, param.text.data(), param.text.size());
+        var.sqltype = SQL_VARYING | 1;
+        var.sqllen = static_cast<ISC_SHORT>(length);
+        break;
+      }
+      case SqlParam::Kind::Integer: {
+        buffer.assign(1, static_cast<ISC_INT64>(param.integer));
+        var.sqltype = SQL_INT64 | 1;
+        var.sqllen = sizeof(ISC_INT64);
+        break;
+      }
+    }
+    var.sqldata = reinterpret_cast<char*>(buffer.data());
+  }
+}
+
+ResultSet Connection::Impl::RunPrepared(const std::string& sql, std::span<const SqlParam> params, bool select) {
+  fb::Transaction& tr = select ? ReadTransaction() : WriteTransaction();
+  Prepared& p = PreparedFor(tr, sql);
+  BindParams(p, params, sql);
+  fb::Status status;
+  isc_dsql_execute(status, tr.get(), p.statement.get(), static_cast<unsigned short>(dialect), p.in.get());
+  fb::check(status, "isc_dsql_execute", sql);
+  if (!select) return {};
+  return Fetch(p.statement, p.out.out.get(), tr, sql);
+}
+
 ResultSet Connection::Impl::RunSelect(const std::string& sql, std::string_view shape_name) {
   fb::Transaction& tr = ReadTransaction();
   fb::Status status;
   XSQLDA* da = Prepare(tr, sql, shape_name);
+  isc_dsql_execute(status, tr.get(), statement.get(), static_cast<unsigned short>(dialect),
+                   nullptr);
+  fb::check(status, "isc_dsql_execute", sql);
+  return Fetch(statement, da, tr, sql);
+}
 
+ResultSet Connection::Impl::Fetch(fb::Statement& executed, XSQLDA* da, fb::Transaction& tr,
+                                  const std::string& sql) {
+  fb::Status status;
   ResultSet result;
   result.columns.reserve(static_cast<std::size_t>(da->sqld));
   for (int i = 0; i < da->sqld; ++i) {
@@ -322,19 +452,15 @@ ResultSet Connection::Impl::RunSelect(const std::string& sql, std::string_view s
         std::string(var.aliasname, static_cast<std::size_t>(var.aliasname_length)),
         var.sqltype & ~1, var.sqlsubtype, var.sqlscale});
   }
-
-  isc_dsql_execute(status, tr.get(), statement.get(), static_cast<unsigned short>(dialect),
-                   nullptr);
-  fb::check(status, "isc_dsql_execute", sql);
   if (da->sqld > 0) {
     // Closes the cursor however the fetch ends, before the transaction goes.
     struct CursorGuard {
       fb::Statement& statement;
       ~CursorGuard() { statement.CloseCursor(); }
-    } guard{statement};
+    } guard{executed};
     for (;;) {
       const ISC_STATUS rc =
-          isc_dsql_fetch(status, statement.get(), static_cast<unsigned short>(dialect), da);
+          isc_dsql_fetch(status, executed.get(), static_cast<unsigned short>(dialect), da);
       if (rc == 100) break;
       if (rc != 0) {
         fb::check(status, "isc_dsql_fetch", sql);
@@ -382,41 +508,77 @@ void Connection::Connect() {
   impl_->dialect = dialect;
   impl_->read_tpb = Tpb(true, wait);
   impl_->write_tpb = Tpb(false, wait, true);
+  impl_->batch_tpb = Tpb(false, wait);
   impl_->db = std::move(db);
   impl_->statement = std::move(statement);
+  ++impl_->attachment;
 }
+
+std::uint64_t Connection::Attachment() const { return impl_ ? impl_->attachment : 0; }
 
 void Connection::Disconnect() {
   if (impl_) impl_->Drop();
 }
 
-ResultSet Connection::Select(std::string_view sql) {
+// Connects, traces and runs; a lost attachment is dropped, so that the next
+// call attaches anew.
+template <typename Run>
+auto Connection::Attached(std::string_view sql, std::span<const SqlParam> params, Run run) {
   Connect();
   const std::string text(sql);
-  impl_->Trace(text);
+  impl_->Trace(text, params);
   try {
-    return impl_->RunSelect(text, ShapeKey(text));
+    return run(text);
   } catch (const DatabaseError& error) {
-    if (fb::IsConnectionLost(error)) impl_->Drop();  // the next call attaches anew
+    if (IsConnectionLost(error)) impl_->Drop();
     throw;
   }
+}
+
+ResultSet Connection::Select(std::string_view sql) {
+  return Attached(sql, {}, [&](const std::string& text) { return impl_->RunSelect(text, ShapeKey(text)); });
 }
 
 void Connection::ExecuteDirect(std::string_view sql) {
-  Connect();
-  const std::string text(sql);
-  impl_->Trace(text);
-  try {
+  Attached(sql, {}, [&](const std::string& text) {
     fb::ExecuteImmediate(impl_->db, &impl_->WriteTransaction(), text, text, impl_->dialect);
-  } catch (const DatabaseError& error) {
-    if (fb::IsConnectionLost(error)) impl_->Drop();
-    throw;
-  }
+  });
+}
+
+ResultSet Connection::Select(std::string_view sql, std::span<const SqlParam> params) {
+  return Attached(sql, params, [&](const std::string& text) { return impl_->RunPrepared(text, params, true); });
+}
+
+void Connection::Execute(std::string_view sql, std::span<const SqlParam> params) {
+  Attached(sql, params, [&](const std::string& text) { impl_->RunPrepared(text, params, false); });
+}
+
+Connection::WriteBatch::WriteBatch(Connection& connection) : connection_(connection) {
+  connection_.Connect();
+  connection_.impl_->batching = true;
+}
+
+Connection::WriteBatch::~WriteBatch() {
+  if (!open_ || !connection_.impl_) return;
+  connection_.impl_->batching = false;
+  connection_.impl_->batch_tr.Rollback();
+}
+
+void Connection::WriteBatch::Commit() {
+  Impl& impl = *connection_.impl_;
+  open_ = false;
+  impl.batching = false;
+  if (impl.batch_tr) impl.batch_tr.Commit();
+}
+
+void Connection::SetTrace(std::function<void(std::string_view, std::span<const SqlParam>)> trace) {
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  impl_->trace = std::move(trace);
 }
 
 void Connection::SetTrace(std::function<void(std::string_view)> trace) {
-  if (!impl_) impl_ = std::make_unique<Impl>();
-  impl_->trace = std::move(trace);
+  if (!trace) return SetTrace(std::function<void(std::string_view, std::span<const SqlParam>)>());
+  SetTrace([trace = std::move(trace)](std::string_view sql, std::span<const SqlParam>) { trace(sql); });
 }
 
 }  // namespace vorlacim

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "date_time.h"
 #include "param_list.h"
 #include "path_map.h"
+#include "sql_param.h"
 
 namespace vorlacim {
 
@@ -71,11 +73,43 @@ class Connection {
   // transaction of the attachment); a failing one leaves nothing behind.
   void ExecuteDirect(std::string_view sql);
 
-  // Called with every statement text before it runs (for --trace-sql).
-  void SetTrace(std::function<void(std::string_view)> trace);
+  // The same with a statement whose "?" take `params`, in order. Each text
+  // is prepared once per attachment and kept until the connection
+  // disconnects or loses its attachment; the next attachment prepares it
+  // anew.
+  ResultSet Select(std::string_view sql, std::span<const SqlParam> params);
+  void Execute(std::string_view sql, std::span<const SqlParam> params);
+
+  // Counts attachments: changes whenever the connection attaches anew, so
+  // that what was learnt about one attachment is not taken for the next.
+  std::uint64_t Attachment() const;
+
+  // Gathers the connection's writes (ExecuteDirect, Execute) in one
+  // transaction until Commit; rolls them back when it ends uncommitted. For
+  // loading data, never for the restore, whose every statement takes effect
+  // on its own.
+  class WriteBatch {
+   public:
+    explicit WriteBatch(Connection& connection);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    void Commit();
+
+   private:
+    Connection& connection_;
+    bool open_ = true;
+  };
+
+  // Called before every execution with its statement text and, for a
+  // prepared statement, its parameter values (for --trace-sql).
+  void SetTrace(std::function<void(std::string_view sql, std::span<const SqlParam> params)> trace);
+  void SetTrace(std::function<void(std::string_view sql)> trace);
 
  private:
   struct Impl;
+  template <typename Run>
+  auto Attached(std::string_view sql, std::span<const SqlParam> params, Run run);
   std::string name_;
   ParamList params_;
   std::unique_ptr<Impl> impl_;

@@ -85,4 +85,24 @@ void CreateDatabase(std::string_view client_database, const ParamList& params,
   }
 }
 
+void SetForcedWrites(std::string_view client_database, const ParamList& params, bool on) {
+  std::string dpb(1, static_cast<char>(isc_dpb_version1));
+  for (const auto& [tag, value] : {std::pair{isc_dpb_user_name, params.Get("User_Name")},
+                                   std::pair{isc_dpb_password, params.Get("Password")}}) {
+    if (value.empty() || value.size() > 255) continue;
+    dpb += static_cast<char>(tag);
+    dpb += static_cast<char>(value.size());
+    dpb += value;
+  }
+  dpb += static_cast<char>(isc_dpb_force_write);
+  dpb += static_cast<char>(1);
+  dpb += static_cast<char>(on ? 1 : 0);
+  const std::string database(client_database);
+  fb::Database db;
+  fb::Status status;
+  isc_attach_database(status, static_cast<short>(database.size()), database.c_str(), db.get(),
+                      static_cast<short>(dpb.size()), dpb.data());
+  fb::check(status, "isc_attach_database");
+}
+
 }  // namespace vorlacim

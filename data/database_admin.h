@@ -15,6 +15,10 @@ namespace vorlacim {
 void CreateDatabase(std::string_view client_database, const ParamList& params,
                     std::string_view script);
 
+// Sets whether every commit of a database waits for the disk (forced
+// writes), attaching with the list's user and password.
+void SetForcedWrites(std::string_view client_database, const ParamList& params, bool on);
+
 // The statements of such a script, without their ";" and surrounding blanks.
 std::vector<std::string> SplitScript(std::string_view script);
 

@@ -29,6 +29,10 @@ class DatabaseError : public std::runtime_error {
   std::string statement_;
 };
 
+// The server went away or the link broke: the attachment is dead, and only
+// a new one (the connection attaches again on its next use) can help.
+bool IsConnectionLost(const DatabaseError& error);
+
 // A dataset misuse or a result that does not fit the dataset's field list
 // (missing column, other type), or a column name the dataset lacks.
 class DatasetError : public std::runtime_error {

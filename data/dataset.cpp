@@ -295,6 +295,14 @@ SqlQuery::SqlQuery(std::string name, Connection& connection, const Table& table)
 void SqlQuery::SetCommandText(std::string text) {
   if (active_) throw DatasetError(name_ + ": the command text cannot change while it is open");
   text_ = std::move(text);
+  prepared_sql_.clear();
+  prepared_params_.clear();
+}
+
+void SqlQuery::SetPreparedForm(std::string sql, std::vector<SqlParam> params) {
+  if (active_) throw DatasetError(name_ + ": the command text cannot change while it is open");
+  prepared_sql_ = std::move(sql);
+  prepared_params_ = std::move(params);
 }
 
 ResultSet SqlQuery::FetchAll() {
@@ -303,6 +311,13 @@ ResultSet SqlQuery::FetchAll() {
     bool& active;
     ~Closer() { active = false; }
   } closer{active_};
+  if (!prepared_sql_.empty()) {
+    try {
+      return connection_.Select(prepared_sql_, prepared_params_);
+    } catch (const DatabaseError& error) {
+      if (IsConnectionLost(error)) throw;
+    }
+  }
   return connection_.Select(text_);
 }
 
@@ -417,25 +432,28 @@ const CellValue* ClientDataSet::Cell(std::string_view field) const {
   return &result_.rows[current_][static_cast<std::size_t>(field_to_result_[static_cast<std::size_t>(index)])];
 }
 
-std::string ClientDataSet::AsText(std::string_view field) const {
-  const CellValue* cell = Cell(field);
-  if (cell == nullptr) return {};
-  switch (cell->kind) {
+std::string CellText(const CellValue& cell) {
+  switch (cell.kind) {
     case CellValue::Kind::Null: return {};
-    case CellValue::Kind::Text: return cell->text;
-    case CellValue::Kind::Integer: return std::to_string(cell->integer);
-    case CellValue::Kind::Scaled: return ScaledText(cell->integer, cell->scale);
-    case CellValue::Kind::Double: return DoubleText(cell->real);
-    case CellValue::Kind::Date: return DateText(cell->date_time);
-    case CellValue::Kind::Time: return TimeText(cell->date_time);
+    case CellValue::Kind::Text: return cell.text;
+    case CellValue::Kind::Integer: return std::to_string(cell.integer);
+    case CellValue::Kind::Scaled: return ScaledText(cell.integer, cell.scale);
+    case CellValue::Kind::Double: return DoubleText(cell.real);
+    case CellValue::Kind::Date: return DateText(cell.date_time);
+    case CellValue::Kind::Time: return TimeText(cell.date_time);
     case CellValue::Kind::Timestamp: {
-      const DateTime& v = cell->date_time;
+      const DateTime& v = cell.date_time;
       // As the desktop shows a date-time: no time part at midnight.
       if (v.hour == 0 && v.minute == 0 && v.second == 0 && v.fraction == 0) return DateText(v);
       return DateText(v) + " " + TimeText(v);
     }
   }
   return {};
+}
+
+std::string ClientDataSet::AsText(std::string_view field) const {
+  const CellValue* cell = Cell(field);
+  return cell == nullptr ? std::string() : CellText(*cell);
 }
 
 std::int32_t ClientDataSet::AsInteger(std::string_view field) const {
@@ -535,6 +553,16 @@ void OpenOn(ClientDataSet& dataset, std::string statement) {
   SqlQuery& query = dataset.Provider().Query();
   query.Close();
   query.SetCommandText(std::move(statement));
+  dataset.Open();
+}
+
+void OpenOn(ClientDataSet& dataset, std::string statement, std::string prepared,
+            std::vector<SqlParam> params) {
+  dataset.Close();
+  SqlQuery& query = dataset.Provider().Query();
+  query.Close();
+  query.SetCommandText(std::move(statement));
+  query.SetPreparedForm(std::move(prepared), std::move(params));
   dataset.Open();
 }
 

@@ -10,6 +10,7 @@
 #include "date_time.h"
 #include "exact_decimal.h"
 #include "schema.h"
+#include "sql_param.h"
 
 namespace vorlacim {
 
@@ -27,6 +28,12 @@ class SqlQuery {
 
   void SetCommandText(std::string text);  // throws DatasetError while open
   const std::string& CommandText() const { return text_; }
+  // The command text's prepared form: the same query with "?" in place of
+  // its values, and the values. The dataset still stands for its command
+  // text, which is what a failure report shows, and the text itself runs
+  // when the prepared form fails for any reason but a lost connection, so
+  // the outcome is always the text's. A new command text clears it.
+  void SetPreparedForm(std::string sql, std::vector<SqlParam> params);
   bool Active() const { return active_; }
   void Close() { active_ = false; }
 
@@ -38,6 +45,8 @@ class SqlQuery {
   Connection& connection_;
   const Table& table_;
   std::string text_;
+  std::string prepared_sql_;
+  std::vector<SqlParam> prepared_params_;
   bool active_ = false;
 };
 
@@ -110,7 +119,14 @@ class ClientDataSet {
   std::size_t current_ = 0;
 };
 
+// A value read as text, as a client dataset reads it: CHAR keeps its
+// padding, numbers are written in decimal digits, NULL is the empty text.
+std::string CellText(const CellValue& cell);
+
 // Close the client dataset and its query, set the statement, open.
 void OpenOn(ClientDataSet& dataset, std::string statement);
+// The same, running the statement's prepared form.
+void OpenOn(ClientDataSet& dataset, std::string statement, std::string prepared,
+            std::vector<SqlParam> params);
 
 }  // namespace vorlacim

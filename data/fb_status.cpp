@@ -4,6 +4,24 @@
 #include <limits>
 #include <vector>
 
+namespace vorlacim {
+
+bool IsConnectionLost(const DatabaseError& error) {
+  switch (error.gdscode()) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_att_shutdown:
+    case isc_shutdown:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace vorlacim
+
 namespace vorlacim::fb {
 
 DatabaseError MakeError(const ISC_STATUS* status, std::string_view call,
@@ -18,20 +36,6 @@ DatabaseError MakeError(const ISC_STATUS* status, std::string_view call,
   const int sqlcode = static_cast<int>(isc_sqlcode(status));
   return DatabaseError(std::string(call), std::move(lines), gdscode, sqlcode,
                        std::string(statement));
-}
-
-bool IsConnectionLost(const DatabaseError& error) {
-  switch (error.gdscode()) {
-    case isc_network_error:
-    case isc_net_read_err:
-    case isc_net_write_err:
-    case isc_lost_db_connection:
-    case isc_att_shutdown:
-    case isc_shutdown:
-      return true;
-    default:
-      return false;
-  }
 }
 
 void Database::Detach() noexcept {

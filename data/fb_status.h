@@ -29,10 +29,6 @@ inline void check(const Status& status, std::string_view call, std::string_view 
   if (status.failed()) throw MakeError(status.vector, call, statement);
 }
 
-// The server went away or the link broke: the attachment is dead and only a
-// new one helps.
-bool IsConnectionLost(const DatabaseError& error);
-
 // One owner per client handle. Each releases its handle when it goes out of
 // scope, reporting nothing; the explicit calls report through check().
 class Database {

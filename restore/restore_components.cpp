@@ -3,7 +3,6 @@
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
-#include "sql_render.h"
 #include "text_encoding.h"
 
 namespace vorlacim {
@@ -16,9 +15,13 @@ void RestoreComponents(RestoreContext& ctx) {
 
   try {
     // Two blanks before "from", as the statement has always been written.
-    OpenOn(backup, "select " + SelectList(kCompedid) + "  from COMPEDID WHERE ESTACAO = '" +
-                       AsSqlText(formula.AsText("ESTACAO")) + "' AND NPEDIDO = " + formula.AsText("NPEDIDO") +
-                       " AND NFORMULA = " + formula.AsText("NFORMULA"));
+    OpenOn(backup, KeyQuery()
+                       .Sql("select " + SelectList(kCompedid) + "  from COMPEDID WHERE ESTACAO = ")
+                       .Quoted(formula.AsText("ESTACAO"))
+                       .Sql(" AND NPEDIDO = ")
+                       .Bare(formula.AsText("NPEDIDO"))
+                       .Sql(" AND NFORMULA = ")
+                       .Bare(formula.AsText("NFORMULA")));
   } catch (const std::exception&) {
     ctx.log.Append("Erro tentando abrir CompedidBK:");
     backup.Close();
@@ -27,11 +30,16 @@ void RestoreComponents(RestoreContext& ctx) {
 
   static const std::string kOfFormula = Latin1(" da fórmula ");
   while (!backup.Eof()) {
-    OpenOn(live, "select " + SelectList(kCompedid) + " from COMPEDID where ESTACAO = '" +
-                     AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " + backup.AsText("NPEDIDO") +
-                     " AND NFORMULA = " + backup.AsText("NFORMULA") + " AND COMPONENTE = '" +
-                     AsSqlText(backup.AsText("COMPONENTE")) + "'");
-    if (!LiveHolds(ctx, live, backup, {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE"})) {
+    if (!LiveHolds(ctx, kCompedid, backup, live,
+                   KeyQuery()
+                       .Sql("select " + SelectList(kCompedid) + " from COMPEDID where ESTACAO = ")
+                       .Quoted(backup.AsText("ESTACAO"))
+                       .Sql(" AND NPEDIDO = ")
+                       .Bare(backup.AsText("NPEDIDO"))
+                       .Sql(" AND NFORMULA = ")
+                       .Bare(backup.AsText("NFORMULA"))
+                       .Sql(" AND COMPONENTE = ")
+                       .Quoted(backup.AsText("COMPONENTE")))) {
       ctx.log.Append("  Restaurando o Componente " + backup.AsText("COMPONENTE") + kOfFormula +
                      backup.AsText("NFORMULA"));
       RunInsert(ctx, kCompedidInsert, backup, "Erro tentando inserir o seguinte registro em COMPEDID: ");

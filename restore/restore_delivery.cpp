@@ -3,7 +3,6 @@
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
-#include "sql_render.h"
 
 namespace vorlacim {
 
@@ -14,8 +13,11 @@ void RestoreDelivery(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_ENTREGAR;
 
   try {
-    OpenOn(backup, "select " + SelectList(kEntregar) + " from ENTREGAR WHERE ESTACAO = '" +
-                       AsSqlText(order.AsText("ESTACAO")) + "' AND PEDIDO = " + order.AsText("NPEDIDO"));
+    OpenOn(backup, KeyQuery()
+                       .Sql("select " + SelectList(kEntregar) + " from ENTREGAR WHERE ESTACAO = ")
+                       .Quoted(order.AsText("ESTACAO"))
+                       .Sql(" AND PEDIDO = ")
+                       .Bare(order.AsText("NPEDIDO")));
     // The order number is PEDIDO here.
     const bool found = backup.AsText("ESTACAO") == order.AsText("ESTACAO") &&
                        backup.AsText("PEDIDO") == order.AsText("NPEDIDO");
@@ -28,9 +30,14 @@ void RestoreDelivery(RestoreContext& ctx) {
   }
 
   // The presence test is not guarded: a live database that cannot answer ends the run.
-  OpenOn(live, "select " + SelectList(kEntregar) + " from ENTREGAR where ESTACAO = '" +
-                   AsSqlText(backup.AsText("ESTACAO")) + "' AND PEDIDO = " + backup.AsText("PEDIDO"));
-  if (LiveHolds(ctx, live, backup, {"ESTACAO", "PEDIDO"})) return;
+  if (LiveHolds(ctx, kEntregar, backup, live,
+                KeyQuery()
+                    .Sql("select " + SelectList(kEntregar) + " from ENTREGAR where ESTACAO = ")
+                    .Quoted(backup.AsText("ESTACAO"))
+                    .Sql(" AND PEDIDO = ")
+                    .Bare(backup.AsText("PEDIDO")))) {
+    return;
+  }
 
   RunInsert(ctx, kEntregarInsert, backup, "Erro no SQL:");
 }

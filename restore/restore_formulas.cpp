@@ -3,7 +3,6 @@
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
-#include "sql_render.h"
 
 namespace vorlacim {
 
@@ -20,8 +19,11 @@ void RestoreFormulas(RestoreContext& ctx) {
   }
 
   try {
-    OpenOn(backup, "select " + SelectList(kPediform) + " from PEDIFORM WHERE ESTACAO = '" +
-                       AsSqlText(order.AsText("ESTACAO")) + "' AND NPEDIDO = " + order.AsText("NPEDIDO"));
+    OpenOn(backup, KeyQuery()
+                       .Sql("select " + SelectList(kPediform) + " from PEDIFORM WHERE ESTACAO = ")
+                       .Quoted(order.AsText("ESTACAO"))
+                       .Sql(" AND NPEDIDO = ")
+                       .Bare(order.AsText("NPEDIDO")));
   } catch (const std::exception&) {
     ctx.log.Append("1.5) Erro tentando abrir PediformBK\r" + dm.SQLDS_PediFormBK.CommandText());
     backup.Close();
@@ -32,10 +34,14 @@ void RestoreFormulas(RestoreContext& ctx) {
     // A formula's components go in before the formula itself.
     RestoreComponents(ctx);
 
-    OpenOn(live, "select " + SelectList(kPediform) + " from PEDIFORM where ESTACAO = '" +
-                     AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " + backup.AsText("NPEDIDO") +
-                     " AND NFORMULA = " + backup.AsText("NFORMULA"));
-    if (!LiveHolds(ctx, live, backup, {"ESTACAO", "NPEDIDO", "NFORMULA"})) {
+    if (!LiveHolds(ctx, kPediform, backup, live,
+                   KeyQuery()
+                       .Sql("select " + SelectList(kPediform) + " from PEDIFORM where ESTACAO = ")
+                       .Quoted(backup.AsText("ESTACAO"))
+                       .Sql(" AND NPEDIDO = ")
+                       .Bare(backup.AsText("NPEDIDO"))
+                       .Sql(" AND NFORMULA = ")
+                       .Bare(backup.AsText("NFORMULA")))) {
       ctx.log.Append("  Restaurando Formula " + backup.AsText("NFORMULA") + " do pedido " +
                      backup.AsText("Estacao") + "." + backup.AsText("NPedido") + ".");
       RunInsert(ctx, kPediformInsert, backup, "Erro tentando inserir o seguinte registro: ");

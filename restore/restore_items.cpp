@@ -3,7 +3,6 @@
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
-#include "sql_render.h"
 
 namespace vorlacim {
 
@@ -14,8 +13,11 @@ void RestoreItems(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_ITENS;
 
   try {
-    OpenOn(backup, "select " + SelectList(kItens) + " from Itens WHERE ESTACAO = '" +
-                       AsSqlText(order.AsText("ESTACAO")) + "' AND NPEDIDO = " + order.AsText("NPEDIDO"));
+    OpenOn(backup, KeyQuery()
+                       .Sql("select " + SelectList(kItens) + " from Itens WHERE ESTACAO = ")
+                       .Quoted(order.AsText("ESTACAO"))
+                       .Sql(" AND NPEDIDO = ")
+                       .Bare(order.AsText("NPEDIDO")));
     if (!SameKey(backup, order, {"ESTACAO", "NPEDIDO"})) return;
   } catch (const std::exception&) {
     ctx.log.Append("Erro tentando abrir ItensBK\r" + dm.SQLDS_ItensBK.CommandText());
@@ -24,10 +26,14 @@ void RestoreItems(RestoreContext& ctx) {
   }
 
   while (!backup.Eof()) {
-    OpenOn(live, "select " + SelectList(kItens) + " from ITENS where ESTACAO = '" +
-                     AsSqlText(backup.AsText("ESTACAO")) + "' AND NPEDIDO = " + backup.AsText("NPEDIDO") +
-                     " AND CODPROD = '" + AsSqlText(backup.AsText("CODPROD")) + "'");
-    if (!LiveHolds(ctx, live, backup, {"ESTACAO", "NPEDIDO", "CODPROD"})) {
+    if (!LiveHolds(ctx, kItens, backup, live,
+                   KeyQuery()
+                       .Sql("select " + SelectList(kItens) + " from ITENS where ESTACAO = ")
+                       .Quoted(backup.AsText("ESTACAO"))
+                       .Sql(" AND NPEDIDO = ")
+                       .Bare(backup.AsText("NPEDIDO"))
+                       .Sql(" AND CODPROD = ")
+                       .Quoted(backup.AsText("CODPROD")))) {
       ctx.log.Append("  Restaurando Item " + backup.AsText("DESCRICAO") + " do pedido " +
                      backup.AsText("Estacao") + "." + backup.AsText("NPedido") + ".");
       RunInsert(ctx, kItensInsert, backup, "Erro carregando Item:");

@@ -1,7 +1,6 @@
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
-#include "sql_render.h"
 
 namespace vorlacim {
 
@@ -11,10 +10,14 @@ void RestoreOrderHeader(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_PEDIDOS;
 
   // The order number stands quoted here, unlike in the other tables' queries.
-  OpenOn(live, "select " + SelectList(kPedidos) + " from PEDIDOS WHERE ESTACAO = '" +
-                   AsSqlText(order.AsText("ESTACAO")) + "' and NPEDIDO = '" +
-                   AsSqlText(order.AsText("NPEDIDO")) + "'");
-  if (LiveHolds(ctx, live, order, {"ESTACAO", "NPEDIDO"})) return;
+  if (LiveHolds(ctx, kPedidos, order, live,
+                KeyQuery()
+                    .Sql("select " + SelectList(kPedidos) + " from PEDIDOS WHERE ESTACAO = ")
+                    .Quoted(order.AsText("ESTACAO"))
+                    .Sql(" and NPEDIDO = ")
+                    .Quoted(order.AsText("NPEDIDO")))) {
+    return;
+  }
 
   ctx.log.Append("  Restaurando o pedido " + order.AsText("Estacao") + "." + order.AsText("NPedido") + ".");
   RunInsert(ctx, kPedidosInsert, order, "Erro tentando inserir o seguinte registro: ");

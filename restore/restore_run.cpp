@@ -62,7 +62,7 @@ bool RestoreEngine::OpenPeriodOrders(std::string_view first, std::string_view la
 }
 
 RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view last, RunMode mode) {
-  RestoreContext ctx{dm_, log_, {}, {}};
+  RestoreContext ctx{dm_, log_};
   ctx.summary.preview = mode == RunMode::Preview;
   RunProgress progress;
   try {
@@ -124,6 +124,7 @@ void RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
       Repoint(dm_.SQLConnection1, settings_.live_database);
       progress.orders = static_cast<long>(dm_.cds_PedidosBK.RecordCount());
       while (!dm_.cds_PedidosBK.Eof()) {
+        ctx.presence.StartOrder(dm_.cds_PedidosBK);
         RestoreDelivery(ctx);
         RestoreItems(ctx);
         RestoreFormulas(ctx);

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "database_error.h"
 #include "sql_render.h"
 
 namespace vorlacim {
@@ -29,12 +30,14 @@ bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_li
   return true;
 }
 
-bool LiveHolds(const RestoreContext& ctx, const ClientDataSet& live, const ClientDataSet& backup,
-               std::initializer_list<std::string_view> key) {
-  if (SameKey(live, backup, key)) return true;
+bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& backup, ClientDataSet& live,
+               const KeyQuery& per_row) {
+  if (ctx.presence.Holds(table, backup, live, per_row)) return true;
   if (ctx.simulated_keys.empty()) return false;
-  std::vector<std::string> texts{std::string(backup.FieldList().name)};
-  for (std::string_view column : key) texts.push_back(backup.AsText(column));
+  std::vector<std::string> texts{std::string(table.name)};
+  for (const Column& column : table.columns) {
+    if (column.key) texts.push_back(backup.AsText(column.name));
+  }
   return ctx.simulated_keys.contains(texts);
 }
 
@@ -49,12 +52,16 @@ void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientData
   }
   try {
     ctx.dm.SQLConnection1.ExecuteDirect(statement);
-    ++counts.restored;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     ++counts.failed;
     ctx.log.Append(std::string(failure_line));
     ctx.log.Append(statement);
+    const auto* database = dynamic_cast<const DatabaseError*>(&error);
+    if (database != nullptr && IsConnectionLost(*database)) throw;
+    return;
   }
+  ++counts.restored;
+  ctx.presence.Inserted(tmpl, row);
 }
 
 }  // namespace vorlacim

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dataset.h"
+#include "key_query.h"
 #include "restorers.h"
 #include "statement_template.h"
 
@@ -16,16 +17,20 @@ namespace vorlacim {
 // matches a real key.
 bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_list<std::string_view> columns);
 
-// The presence test of a backup row: the live query's row has its key, or a
-// preview has already counted a row with that key as inserted.
-bool LiveHolds(const RestoreContext& ctx, const ClientDataSet& live, const ClientDataSet& backup,
-               std::initializer_list<std::string_view> key);
+// The presence test: whether the live database holds a row with the key of
+// `backup`'s current row, `per_row` being the query by that key on `live`,
+// or a preview has already counted a row with that key as inserted.
+// Not guarded: a live database that cannot answer ends the run.
+bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& backup, ClientDataSet& live,
+               const KeyQuery& per_row);
 
-// Builds the INSERT of the current row of `row` and runs it on the live
-// connection, counting it under the template's table. A rejected statement is
-// reported as its failure line followed by the statement itself; the client's
-// message is not shown, and the run goes on. A preview builds the statement
-// (a read that fails ends it as it would end a run) but runs nothing.
+// Builds the INSERT of `row` and runs it on the live connection, counting it
+// under the template's table; the one place where a restorer writes. A
+// rejected statement is reported as its failure line followed by the
+// statement itself; the client's message is not shown, and the run goes on,
+// unless the live connection was lost: that is reported the same way and then
+// ends the run, as the next presence test would have. A preview builds the
+// statement (a read that fails ends it as it would end a run) but runs nothing.
 void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientDataSet& row,
                std::string_view failure_line);
 

@@ -5,21 +5,26 @@
 #include <vector>
 
 #include "data_module.h"
+#include "live_presence.h"
 #include "run_log.h"
 #include "run_summary.h"
 
 namespace vorlacim {
 
 // What the restorers of one run share: the data module with both connections
-// pointed, the run log, and the counts so far (shown beside the run log,
-// never in it). summary.preview marks a preview, which runs no INSERT.
+// pointed, the run log, the presence test of the live database, and the
+// counts so far (shown beside the run log, never in it). summary.preview
+// marks a preview, which runs no INSERT.
 struct RestoreContext {
+  RestoreContext(TDM& data_module, RunLog& run_log) : dm(data_module), log(run_log) {}
+
   TDM& dm;
   RunLog& log;
+  LivePresence presence{dm.SQLConnection1};
   RunSummary summary;
   // A preview's rows that it would have inserted, as the table's name and
   // the key texts the live database would then hold; they count as present
-  // for the rest of the preview.
+  // for the rest of the preview, in later backup databases too.
   std::set<std::vector<std::string>> simulated_keys;
 };
 

@@ -10,7 +10,10 @@
 #include <set>
 #include <thread>
 
+#include "data_module.h"
 #include "fault_env.h"
+#include "restore_run.h"
+#include "settings.h"
 
 namespace vorlacim::test {
 namespace {
@@ -209,6 +212,54 @@ TEST(LiveServerKilled, RunEndsAsAFailureAndTheNextRunCompletesTheRestore) {
       if (period.contains(OrderKeyOf(key)) && !before.tables.at(name).contains(key)) ++expected;
     }
     EXPECT_EQ(after.tables.at(name).size(), expected) << name;
+  }
+}
+
+// The live server restarts between two backup databases: the run points the
+// live connection anew for the second one, so it attaches to the new server,
+// and what it prepared on the old attachment is prepared again on the new.
+TEST(LiveServerRestarted, BetweenTwoBackupDatabasesTheRunGoesOn) {
+  OwnServer server;
+  ASSERT_TRUE(server.Start()) << "could not start a server on " << server.Host();
+  Pharmacy p("server-restart", server.Host());
+  p.WriteStations({{"02", "C:\\Caixa2\\ABCDEFGH"}});
+  const auto station = p.CreateBackup("C:\\Caixa2\\Bkpped");
+  std::vector<std::string> local_orders, station_orders;
+  for (int n = 1; n <= 5; ++n) {
+    for (auto& s : TypicalOrder("01", 100 + n, "2024-02-05")) local_orders.push_back(s);
+    for (auto& s : TypicalOrder("02", 200 + n, "2024-02-06")) station_orders.push_back(s);
+  }
+  ExecBatched(p.LocalBackup().string(), local_orders);
+  ExecBatched(station.string(), station_orders);
+  const Snapshot backups[] = {Dump(p.LocalBackup().string()), Dump(station.string())};
+
+  const Settings settings = LoadSettings(p.WriteConfig());
+  TDM dm(settings);
+  RestoreEngine engine(dm, settings);
+  bool restarted = false;
+  engine.SetProgress([&](const RunProgress& progress) {
+    if (progress.database == 2 && progress.order == 0 && !restarted) {
+      restarted = true;
+      server.Kill();
+      ASSERT_TRUE(server.Start()) << "the server did not come back";
+    }
+  });
+  const RunOutcome outcome = engine.RestoreRun("01/02/24", "29/02/24");
+  ASSERT_TRUE(restarted);
+  EXPECT_TRUE(outcome.error_log_written);
+
+  std::size_t orders = 0;
+  for (const std::string& line : engine.Log().Entries()) {
+    EXPECT_EQ(line.find("Erro"), std::string::npos) << line;
+    if (line.starts_with("  Restaurando o pedido ")) ++orders;
+  }
+  EXPECT_EQ(orders, 10u);
+  const Snapshot live = Dump(p.LiveDatabase());
+  for (const Table* t : AllTables()) {
+    const std::string name(t->name);
+    EXPECT_EQ(live.tables.at(name).size(),
+              backups[0].tables.at(name).size() + backups[1].tables.at(name).size())
+        << name;
   }
 }
 

@@ -51,16 +51,14 @@ TEST_F(RestorersTest, StatementsAreRenderedExactly) {
             "NULL, NULL, '', 1, 85.50, 0.00, '', 0, '', '', '', '', '', '', 0.00, 0.00, 0.00, 0.00, NULL, '', "
             "NULL, '', '', '', '', '', '', '', '', '', 0.00, '', '', '', '', 0.00, 0, 0, NULL, '', '', '', '', "
             "'', '', '', '', '', 0)");
-  // The live queries name the item table as always written, tight commas included.
-  const auto item_query = std::find_if(run.live_statements.begin(), run.live_statements.end(),
-                                       [](const std::string& s) { return s.find("from ITENS") != std::string::npos; });
-  ASSERT_NE(item_query, run.live_statements.end());
-  EXPECT_EQ(*item_query,
-            "select ESTACAO, NPEDIDO, CODPROD, GRUPO, DESCRICAO, UNIDADE, CUSTOUNITR, VALUNIT, QDE, VALTOT, "
+  // The item queries name the item table's columns as always written, tight
+  // commas included; the live side now asks once per order, so the list is
+  // checked where every item query takes it from.
+  EXPECT_EQ(SelectList(kItens),
+            "ESTACAO, NPEDIDO, CODPROD, GRUPO, DESCRICAO, UNIDADE, CUSTOUNITR, VALUNIT, QDE, VALTOT, "
             "DESCPERC, DESCDIN, VALFINAL, LOJA, USADO, IMPORTADO, ORDEM, DATAPROXPED, QUANTIDADEDIAS, CUSTOT, "
             "CONTROLADA, NUMERONOTIFICACAO, DATAPRESCRICAO, USO, NUMLOTEMEDICAM, FABRICANTE, NSOLICITACAOFP, "
-            "PRECO_DESC, DESCMAX, DESCPRO,LABORATORIO,NUMDAV from ITENS where ESTACAO = '01' AND NPEDIDO = 4711 "
-            "AND CODPROD = '7891'");
+            "PRECO_DESC, DESCMAX, DESCPRO,LABORATORIO,NUMDAV");
 }
 
 TEST_F(RestorersTest, ApostrophesBecomeBackticksInTheSixCleanColumnsOnly) {

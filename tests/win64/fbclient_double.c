@@ -86,6 +86,11 @@ ISC_STATUS ISC_EXPORT isc_dsql_describe(ISC_STATUS* s, isc_stmt_handle* st, unsi
   (void)st, (void)dialect, (void)out;
   return Fail(s, BAD_HANDLE);
 }
+ISC_STATUS ISC_EXPORT isc_dsql_describe_bind(ISC_STATUS* s, isc_stmt_handle* st, unsigned short dialect,
+                                             XSQLDA* in) {
+  (void)st, (void)dialect, (void)in;
+  return Fail(s, BAD_HANDLE);
+}
 ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* s, isc_tr_handle* tr, isc_stmt_handle* st, unsigned short d,
                                        const XSQLDA* in) {
   (void)tr, (void)st, (void)d, (void)in;

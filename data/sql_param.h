@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vorlacim {
+
+// The value of one parameter ("?") of a prepared statement. A text goes to the
+// server as the bytes given, in no character set of its own, exactly as a
+// literal in the statement text would: the server converts it to the
+// parameter's type (a number given as text becomes that number).
+struct SqlParam {
+  enum class Kind { Null, Text, Integer };
+  Kind kind = Kind::Null;
+  std::string text;
+  std::int64_t integer = 0;
+
+  static SqlParam Null() { return {}; }
+  static SqlParam Text(std::string_view bytes) { return {Kind::Text, std::string(bytes), 0}; }
+  static SqlParam Integer(std::int64_t value) { return {Kind::Integer, {}, value}; }
+};
+
+}  // namespace vorlacim

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "connection.h"
+#include "dataset.h"
+#include "key_catalog.h"
+#include "key_query.h"
+#include "schema.h"
+#include "statement_template.h"
+
+namespace vorlacim {
+
+// The presence test of every restorer: does the live database hold a row
+// with the key of a backup row, key texts compared as exact text?
+//
+// The per-row query, run for each backup row, says present exactly when the
+// one live row that the server finds equal to the key (there is at most one
+// where the key is unique) has the same key texts. So where the live table
+// has a unique key, the answer is the same as: some live row of the order
+// has the same key texts. Those rows are asked for once per order, with one
+// query over the five tables, at the first presence test of the order (the
+// moment the per-row way first asked). Where that cannot be relied on (a
+// table without a unique key, a backup row whose order key texts differ
+// from its order's, a query the server refuses for this order) the per-row
+// query answers, prepared, falling back to its literal text.
+class LivePresence {
+ public:
+  explicit LivePresence(Connection& live) : live_(live) {}
+
+  // A new backup order: nothing known about its live rows yet.
+  void StartOrder(const ClientDataSet& order);
+
+  // `backup` stands on the row; `live` is the table's live dataset, which
+  // the per-row query opens; `per_row` is that query.
+  bool Holds(const Table& table, const ClientDataSet& backup, ClientDataSet& live, const KeyQuery& per_row);
+
+  // A row was inserted from `row` (executed or, in a preview, taken as
+  // done): it counts as present for the rest of the order.
+  void Inserted(const InsertTemplate& tmpl, const ClientDataSet& row);
+
+ private:
+  using Key = std::vector<std::string>;
+  struct TableState {
+    TableKeyInfo info;
+    int first_slot = 0;                 // of its key columns in the order query's result
+    std::vector<Key> keys;              // live keys of the current order
+    bool stale = false;                 // an insert whose key texts cannot be foretold
+  };
+
+  void LearnAttachment();
+  void LoadOrder();
+  static Key KeyOf(const Table& table, const ClientDataSet& row);
+  int IndexOf(const Table& table) const;
+
+  Connection& live_;
+  std::uint64_t attachment_ = 0;
+  std::array<TableState, 5> tables_;
+  std::string order_query_;             // empty: no table qualifies
+  const ClientDataSet* order_ = nullptr;
+  bool loaded_ = false;
+  bool per_row_order_ = false;          // the order query failed for this order
+};
+
+}  // namespace vorlacim
