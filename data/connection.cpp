@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "read_ahead.h"
 
 #include <ibase.h>
 
@@ -220,6 +221,7 @@ struct Connection::Impl {
   CellValue Read(const XSQLVAR& var, fb::Transaction& tr, const std::string& sql);
 
   std::function<void(std::string_view, std::span<const SqlParam>)> trace;
+  ReadAhead* read_ahead = nullptr;
 };
 
 void Connection::Impl::Bind(Shape& shape) {
@@ -488,6 +490,16 @@ void Connection::SetDriveMap(DriveMap drives) {
   impl_->drives = std::move(drives);
 }
 
+const DriveMap& Connection::Drives() const {
+  static const DriveMap kNone;
+  return impl_ ? impl_->drives : kNone;
+}
+
+void Connection::SetReadAhead(ReadAhead* read_ahead) {
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  impl_->read_ahead = read_ahead;
+}
+
 bool Connection::Connected() const { return impl_ && static_cast<bool>(impl_->db); }
 
 void Connection::Connect() {
@@ -546,6 +558,14 @@ void Connection::ExecuteDirect(std::string_view sql) {
 }
 
 ResultSet Connection::Select(std::string_view sql, std::span<const SqlParam> params) {
+  if (impl_ && impl_->read_ahead) {
+    // Attached as for a query run here, so that only where the rows come from differs.
+    Connect();
+    if (std::optional<ResultSet> ready = impl_->read_ahead->Take(sql, params)) {
+      impl_->Trace(sql, params);
+      return std::move(*ready);
+    }
+  }
   return Attached(sql, params, [&](const std::string& text) { return impl_->RunPrepared(text, params, true); });
 }
 

@@ -15,6 +15,8 @@
 
 namespace vorlacim {
 
+class ReadAhead;
+
 // One value of a fetched row, in the client's own terms.
 struct CellValue {
   enum class Kind { Null, Text, Integer, Scaled, Double, Date, Time, Timestamp };
@@ -58,6 +60,7 @@ class Connection {
   ParamList& Params() { return params_; }
   const ParamList& Params() const { return params_; }
   void SetDriveMap(DriveMap drives);
+  const DriveMap& Drives() const;
 
   bool Connected() const;
   void Connect();     // throws DatabaseError or UnmappedPathError
@@ -79,6 +82,10 @@ class Connection {
   // anew.
   ResultSet Select(std::string_view sql, std::span<const SqlParam> params);
   void Execute(std::string_view sql, std::span<const SqlParam> params);
+
+  // While set, Select(sql, params) first asks it for the result read ahead
+  // (traced as if it ran here); nullptr: every query runs here.
+  void SetReadAhead(ReadAhead* read_ahead);
 
   // Counts attachments: changes whenever the connection attaches anew, so
   // that what was learnt about one attachment is not taken for the next.

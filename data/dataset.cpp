@@ -417,6 +417,8 @@ void ClientDataSet::Close() {
   current_ = 0;
 }
 
+void ClientDataSet::First() { current_ = 0; }
+
 bool ClientDataSet::Eof() const { return !active_ || current_ >= result_.rows.size(); }
 
 void ClientDataSet::Next() {

@@ -88,6 +88,7 @@ class ClientDataSet {
   void Close();
   bool Active() const { return active_; }
   bool Eof() const;              // true when closed
+  void First();                  // back to the first row; nothing when closed
   void Next();                   // throws DatasetError when closed
   std::size_t RecordCount() const;
 

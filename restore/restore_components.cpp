@@ -1,5 +1,6 @@
 #include <exception>
 
+#include "backup_queries.h"
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
@@ -14,14 +15,8 @@ void RestoreComponents(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_COMPEDID;
 
   try {
-    // Two blanks before "from", as the statement has always been written.
-    OpenOn(backup, KeyQuery()
-                       .Sql("select " + SelectList(kCompedid) + "  from COMPEDID WHERE ESTACAO = ")
-                       .Quoted(formula.AsText("ESTACAO"))
-                       .Sql(" AND NPEDIDO = ")
-                       .Bare(formula.AsText("NPEDIDO"))
-                       .Sql(" AND NFORMULA = ")
-                       .Bare(formula.AsText("NFORMULA")));
+    OpenOn(backup, ComponentsQuery(formula.AsText("ESTACAO"), formula.AsText("NPEDIDO"),
+                                   formula.AsText("NFORMULA")));
   } catch (const std::exception&) {
     ctx.log.Append("Erro tentando abrir CompedidBK:");
     backup.Close();

@@ -1,5 +1,6 @@
 #include <exception>
 
+#include "backup_queries.h"
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
@@ -13,11 +14,7 @@ void RestoreDelivery(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_ENTREGAR;
 
   try {
-    OpenOn(backup, KeyQuery()
-                       .Sql("select " + SelectList(kEntregar) + " from ENTREGAR WHERE ESTACAO = ")
-                       .Quoted(order.AsText("ESTACAO"))
-                       .Sql(" AND PEDIDO = ")
-                       .Bare(order.AsText("NPEDIDO")));
+    OpenOn(backup, DeliveryQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
     // The order number is PEDIDO here.
     const bool found = backup.AsText("ESTACAO") == order.AsText("ESTACAO") &&
                        backup.AsText("PEDIDO") == order.AsText("NPEDIDO");

@@ -1,5 +1,6 @@
 #include <exception>
 
+#include "backup_queries.h"
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
@@ -19,11 +20,7 @@ void RestoreFormulas(RestoreContext& ctx) {
   }
 
   try {
-    OpenOn(backup, KeyQuery()
-                       .Sql("select " + SelectList(kPediform) + " from PEDIFORM WHERE ESTACAO = ")
-                       .Quoted(order.AsText("ESTACAO"))
-                       .Sql(" AND NPEDIDO = ")
-                       .Bare(order.AsText("NPEDIDO")));
+    OpenOn(backup, FormulasQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
   } catch (const std::exception&) {
     ctx.log.Append("1.5) Erro tentando abrir PediformBK\r" + dm.SQLDS_PediFormBK.CommandText());
     backup.Close();

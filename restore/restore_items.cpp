@@ -1,5 +1,6 @@
 #include <exception>
 
+#include "backup_queries.h"
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
@@ -13,11 +14,7 @@ void RestoreItems(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_ITENS;
 
   try {
-    OpenOn(backup, KeyQuery()
-                       .Sql("select " + SelectList(kItens) + " from Itens WHERE ESTACAO = ")
-                       .Quoted(order.AsText("ESTACAO"))
-                       .Sql(" AND NPEDIDO = ")
-                       .Bare(order.AsText("NPEDIDO")));
+    OpenOn(backup, ItemsQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
     if (!SameKey(backup, order, {"ESTACAO", "NPEDIDO"})) return;
   } catch (const std::exception&) {
     ctx.log.Append("Erro tentando abrir ItensBK\r" + dm.SQLDS_ItensBK.CommandText());

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "backup_read_ahead.h"
 #include "date_time.h"
 #include "error_log_file.h"
 #include "path_map.h"
@@ -120,6 +121,8 @@ void RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
     }
 
     if (found) {
+      // Ends with this database, whichever way its scan ends.
+      const BackupReadAhead read_ahead(dm_.SQLConnection2, dm_.cds_PedidosBK);
       dm_.cds_PEDIDOS.Close();
       Repoint(dm_.SQLConnection1, settings_.live_database);
       progress.orders = static_cast<long>(dm_.cds_PedidosBK.RecordCount());
