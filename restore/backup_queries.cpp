@@ -6,40 +6,36 @@
 
 namespace vorlacim {
 
-KeyQuery DeliveryQuery(std::string_view station, std::string_view order) {
-  // The order number is PEDIDO here.
+namespace {
+
+// The station quoted, the order number bare: how every backup read by order
+// has always been written. `from` carries the table as each statement spells it.
+KeyQuery ByOrder(const Table& table, std::string_view from, std::string_view order_column,
+                 std::string_view station, std::string_view order) {
   return KeyQuery()
-      .Sql("select " + SelectList(kEntregar) + " from ENTREGAR WHERE ESTACAO = ")
+      .Sql("select " + SelectList(table) + std::string(from) + " WHERE ESTACAO = ")
       .Quoted(station)
-      .Sql(" AND PEDIDO = ")
+      .Sql(" AND " + std::string(order_column) + " = ")
       .Bare(order);
+}
+
+}  // namespace
+
+KeyQuery DeliveryQuery(std::string_view station, std::string_view order) {
+  return ByOrder(kEntregar, " from ENTREGAR", "PEDIDO", station, order);
 }
 
 KeyQuery ItemsQuery(std::string_view station, std::string_view order) {
-  return KeyQuery()
-      .Sql("select " + SelectList(kItens) + " from Itens WHERE ESTACAO = ")
-      .Quoted(station)
-      .Sql(" AND NPEDIDO = ")
-      .Bare(order);
+  return ByOrder(kItens, " from Itens", "NPEDIDO", station, order);
 }
 
 KeyQuery FormulasQuery(std::string_view station, std::string_view order) {
-  return KeyQuery()
-      .Sql("select " + SelectList(kPediform) + " from PEDIFORM WHERE ESTACAO = ")
-      .Quoted(station)
-      .Sql(" AND NPEDIDO = ")
-      .Bare(order);
+  return ByOrder(kPediform, " from PEDIFORM", "NPEDIDO", station, order);
 }
 
 KeyQuery ComponentsQuery(std::string_view station, std::string_view order, std::string_view formula) {
   // Two blanks before "from", as the statement has always been written.
-  return KeyQuery()
-      .Sql("select " + SelectList(kCompedid) + "  from COMPEDID WHERE ESTACAO = ")
-      .Quoted(station)
-      .Sql(" AND NPEDIDO = ")
-      .Bare(order)
-      .Sql(" AND NFORMULA = ")
-      .Bare(formula);
+  return ByOrder(kCompedid, "  from COMPEDID", "NPEDIDO", station, order).Sql(" AND NFORMULA = ").Bare(formula);
 }
 
 }  // namespace vorlacim

@@ -30,6 +30,14 @@ DateTime FieldDate(std::string_view text) {
 
 }  // namespace
 
+void RestoreOrder(RestoreContext& ctx) {
+  ctx.presence.StartOrder(ctx.dm.cds_PedidosBK);
+  RestoreDelivery(ctx);
+  RestoreItems(ctx);
+  RestoreFormulas(ctx);
+  RestoreOrderHeader(ctx);
+}
+
 std::filesystem::path RestoreEngine::StationsFile() const {
   return MapWindowsPath(settings_.alias_folder + "\\estacoes.DB", settings_.drives);
 }
@@ -127,11 +135,7 @@ void RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
       Repoint(dm_.SQLConnection1, settings_.live_database);
       progress.orders = static_cast<long>(dm_.cds_PedidosBK.RecordCount());
       while (!dm_.cds_PedidosBK.Eof()) {
-        ctx.presence.StartOrder(dm_.cds_PedidosBK);
-        RestoreDelivery(ctx);
-        RestoreItems(ctx);
-        RestoreFormulas(ctx);
-        RestoreOrderHeader(ctx);
+        RestoreOrder(ctx);
         dm_.cds_PedidosBK.Next();
         ++progress.order;
         Report(progress, ctx);

@@ -39,4 +39,9 @@ void RestoreFormulas(RestoreContext& ctx);
 void RestoreComponents(RestoreContext& ctx);
 void RestoreOrderHeader(RestoreContext& ctx);
 
+// The current backup order whole: the four restorers in the order the run
+// has always called them, the components of a formula and every dependent
+// row reaching the live database before the order header.
+void RestoreOrder(RestoreContext& ctx);
+
 }  // namespace vorlacim

@@ -50,11 +50,7 @@ class BackupReadAheadTest : public RestoreFixture {
     if (read_ahead) ahead.emplace(dm.SQLConnection2, dm.cds_PedidosBK);
     Repoint(dm.SQLConnection1, settings_.live_database);
     while (!dm.cds_PedidosBK.Eof()) {
-      ctx.presence.StartOrder(dm.cds_PedidosBK);
-      RestoreDelivery(ctx);
-      RestoreItems(ctx);
-      RestoreFormulas(ctx);
-      RestoreOrderHeader(ctx);
+      RestoreOrder(ctx);
       dm.cds_PedidosBK.Next();
     }
     if (ahead) scan.taken = ahead->Taken();
