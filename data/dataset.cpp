@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "database_error.h"
+#include "decimal_digits.h"
 
 namespace vorlacim {
 namespace {
@@ -245,20 +246,10 @@ bool ParseNumber(std::string_view text, double& out) {
 // zero past 18 decimals; nullopt when it does not fit 64 bits.
 std::optional<ExactDecimal> DoubleToDecimal(double value) {
   if (!std::isfinite(value)) return std::nullopt;
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  const bool negative = text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  const std::size_t e = text.find('e');
-  std::string digits;
-  for (char c : text.substr(0, e)) {
-    if (c != '.') digits += c;
-  }
-  std::string_view exponent_text = text.substr(e + 1);
-  if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
-  int exponent = 0;
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  const DecimalDigits split = ToDecimalDigits(value);
+  const bool negative = split.negative;
+  const std::string& digits = split.digits;
+  const int exponent = split.exponent;
 
   // At most 17 digits, so the units fit before any scaling.
   std::int64_t units = 0;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "decimal_digits.h"
+
 namespace vorlacim {
 
 namespace {
@@ -16,21 +18,10 @@ namespace {
 std::string AsSqlFixed(double value, int decimals) {
   if (!std::isfinite(value)) return "0." + std::string(decimals, '0');
 
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 17);
-  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-
-  const bool negative = sci.front() == '-';
-  if (negative) sci.remove_prefix(1);
-  const std::size_t e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e)) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  std::string_view exp_text = sci.substr(e + 1);
-  if (exp_text.front() == '+') exp_text.remove_prefix(1);
-  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+  const DecimalDigits split = ToDecimalDigits(value, 18);
+  const bool negative = split.negative;
+  const std::string& digits = split.digits;
+  const int exponent = split.exponent;
 
   // Lay the digits out as integer part + fraction, integer part never empty.
   const int point = exponent + 1;  // digits before the decimal point
