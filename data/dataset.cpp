@@ -528,6 +528,14 @@ ExactDecimal ClientDataSet::AsDecimal(std::string_view field) const {
   throw DatasetError(name_ + ": field '" + std::string(field) + "' cannot be read as an exact decimal");
 }
 
+int ClientDataSet::Scale(std::string_view field) const {
+  const int index = FieldIndex(field);
+  if (!active_) return 0;
+  const ResultColumn& column =
+      result_.columns[static_cast<std::size_t>(field_to_result_[static_cast<std::size_t>(index)])];
+  return IsInteger(column.sql_type) ? -column.scale : 0;
+}
+
 DateTimeRead ClientDataSet::AsDateTime(std::string_view field) const {
   const CellValue* cell = Cell(field);
   if (cell == nullptr) return std::nullopt;

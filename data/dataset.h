@@ -101,6 +101,10 @@ class ClientDataSet {
   // client returns it, a double as the shortest decimal that reads back as it.
   ExactDecimal AsDecimal(std::string_view field) const;
   DateTimeRead AsDateTime(std::string_view field) const;
+  // The places after the point that the result's own column holds, as the
+  // database declares it (0 for integers, doubles, texts and a closed
+  // dataset); throws DatasetError for a name that is not in the field list.
+  int Scale(std::string_view field) const;
 
  private:
   const CellValue* Cell(std::string_view field) const;  // nullptr: no current row

@@ -36,4 +36,12 @@ DateTimeRead GuardedReadDateTime(const ClientDataSet& row, std::string_view fiel
   }
 }
 
+int GuardedReadScale(const ClientDataSet& row, std::string_view field) noexcept {
+  try {
+    return row.Scale(field);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
 }  // namespace vorlacim

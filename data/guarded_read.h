@@ -14,5 +14,7 @@ std::int32_t GuardedReadInteger(const ClientDataSet& row, std::string_view field
 double GuardedReadNumber(const ClientDataSet& row, std::string_view field) noexcept;
 ExactDecimal GuardedReadDecimal(const ClientDataSet& row, std::string_view field) noexcept;
 DateTimeRead GuardedReadDateTime(const ClientDataSet& row, std::string_view field) noexcept;
+// The column's places after the point; 0 for a column the dataset lacks.
+int GuardedReadScale(const ClientDataSet& row, std::string_view field) noexcept;
 
 }  // namespace vorlacim

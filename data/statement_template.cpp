@@ -23,12 +23,19 @@ ExactDecimal ReadDecimal(const ClientDataSet& row, const TemplateColumn& c) {
   return c.guarded ? GuardedReadDecimal(row, c.lookup) : row.AsDecimal(c.lookup);
 }
 
-// A column of more places than the template writes (the components'
-// quantities have eight) keeps them all: a dose rounded to four decimals is
-// another dose. It is read exactly, as a double cannot hold every DECIMAL(18,8).
-std::string RenderNumber(const ClientDataSet& row, const TemplateColumn& c, const Column& column) {
+int ReadScale(const ClientDataSet& row, const TemplateColumn& c) {
+  return c.guarded ? GuardedReadScale(row, c.lookup) : row.Scale(c.lookup);
+}
+
+// The backup's own column decides the places: a database may declare a
+// measure or a factor with eight decimals where the template writes four, and
+// a dose rounded to four decimals is another dose. Such a value is read
+// exactly, as a double cannot hold every DECIMAL(18,8); every other keeps the
+// template's text.
+std::string RenderNumber(const ClientDataSet& row, const TemplateColumn& c) {
   const int decimals = c.rendering == Rendering::Dec2 ? 2 : 4;
-  if (column.scale > decimals) return AsSqlDecimal(ReadDecimal(row, c), decimals, column.scale);
+  const int scale = ReadScale(row, c);
+  if (scale > decimals) return AsSqlDecimal(ReadDecimal(row, c), decimals, scale);
   const double value = ReadNumber(row, c);
   return decimals == 2 ? AsSqlDec2(value) : AsSqlDec4(value);
 }
@@ -37,13 +44,13 @@ DateTimeRead ReadDateTime(const ClientDataSet& row, const TemplateColumn& c) {
   return c.guarded ? GuardedReadDateTime(row, c.lookup) : row.AsDateTime(c.lookup);
 }
 
-RenderedValue Render(const ClientDataSet& row, const TemplateColumn& c, const Column& column, int current_year) {
+RenderedValue Render(const ClientDataSet& row, const TemplateColumn& c, int current_year) {
   switch (c.rendering) {
     case Rendering::Text: return {AsSqlText(row.AsText(c.lookup)), true};
     case Rendering::CleanText: return {AsSqlCleanText(row.AsText(c.lookup)), true};
     case Rendering::Int: return {AsSqlInt(ReadInteger(row, c)), false};
     case Rendering::Dec2:
-    case Rendering::Dec4: return {RenderNumber(row, c, column), false};
+    case Rendering::Dec4: return {RenderNumber(row, c), false};
     case Rendering::Date:
     case Rendering::Time: {
       // An empty date stays empty in the live row: the zero date-time would be
@@ -79,9 +86,8 @@ std::string BuildInsert(const InsertTemplate& tmpl, const ClientDataSet& row) {
   const int current_year = CurrentYear();
   bool previous_quoted = false;
   bool first = true;
-  for (std::size_t i = 0; i < tmpl.columns.size(); ++i) {
-    const TemplateColumn& c = tmpl.columns[i];
-    RenderedValue value = Render(row, c, tmpl.table.columns[i], current_year);
+  for (const TemplateColumn& c : tmpl.columns) {
+    RenderedValue value = Render(row, c, current_year);
     if (first) {
       if (value.quoted) sql += '\'';
       first = false;

@@ -32,8 +32,8 @@ struct InsertTemplate {
 
 // Builds the INSERT for the current row of `row`. An empty date or time is
 // written bare as NULL in place of the quoted literal; a date far from today
-// keeps its century. A number column of more places than the rendering's
-// keeps them all. Unguarded reads that fail throw (DatasetError), guarded
+// keeps its century. A number whose backup column holds more places than the
+// rendering writes keeps them all. Unguarded reads that fail throw (DatasetError), guarded
 // ones give 0.
 std::string BuildInsert(const InsertTemplate& tmpl, const ClientDataSet& row);
 

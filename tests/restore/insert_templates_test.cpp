@@ -43,7 +43,8 @@ TEST(InsertTemplatesTest, EveryTemplateWritesItsTablesColumnsInOrderWithMatching
       const Rendering decimals = &t == &kPedidosInsert ? Rendering::Dec2 : Rendering::Dec4;
       if (col.read == ReadKind::Number) {
         EXPECT_EQ(col.rendering, decimals);
-        // More places in the schema than the template writes: written exactly.
+        // The columns the schema declares with more places than their template
+        // writes (the run takes the places from each backup's own column).
         if (t.table.columns[i].scale > (decimals == Rendering::Dec2 ? 2 : 4)) {
           exact.insert(std::string(c.name) + "." + std::string(col.column));
         }

@@ -54,7 +54,7 @@ void RestoreFixture::SetUp() {
   settings_.live_database = ServerHost() + ":C:\\norbiqua\\dados\\norbiqua.bd";
 
   const std::filesystem::path live = Local("C:\\norbiqua\\dados\\norbiqua.bd");
-  CreateOrderDatabase(live);
+  CreateOrderDatabase(live, OrderSchema());
   RunScript(live.string(), InsertLogScript());
   live_database_ = ServerDatabaseString(live);
   CreateBackup("C:\\Norbiqua\\Bkpped");
@@ -62,6 +62,8 @@ void RestoreFixture::SetUp() {
 }
 
 void RestoreFixture::TearDown() { scratch_.reset(); }
+
+std::string RestoreFixture::OrderSchema() const { return SchemaScript(); }
 
 std::filesystem::path RestoreFixture::Local(const std::string& windows_path) const {
   return MapWindowsPath(windows_path, settings_.drives);
@@ -72,7 +74,7 @@ std::filesystem::path RestoreFixture::CreateBackup(const std::string& windows_fo
   std::filesystem::create_directories(folder);
   const std::filesystem::path file = folder / "norbiqua.bd";
   std::filesystem::remove(file);
-  CreateOrderDatabase(file);
+  CreateOrderDatabase(file, OrderSchema());
   return file;
 }
 

@@ -29,6 +29,8 @@ class RestoreFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The script that creates the live database and every backup database.
+  virtual std::string OrderSchema() const;
 
   std::filesystem::path Local(const std::string& windows_path) const;  // C:\... -> scratch
   // Creates (afresh) an empty order database for a backup folder given as a Windows

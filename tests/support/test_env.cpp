@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
@@ -51,9 +52,12 @@ std::string ServerDatabaseString(const std::filesystem::path& file) {
 ScratchDir::ScratchDir(const std::string& hint) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path root = ScratchRoot();
+  // A parameterised test's name holds a "/"; the folder is one level.
+  std::string name = hint;
+  std::replace(name.begin(), name.end(), '/', '_');
   for (;;) {
     std::filesystem::path candidate =
-        root / (hint + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        root / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     if (std::filesystem::create_directory(candidate)) {
       path_ = std::move(candidate);
       break;
@@ -68,9 +72,10 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void CreateOrderDatabase(const std::filesystem::path& file) {
-  CreateDatabase(std::filesystem::absolute(file).string(), ServerParams(ParamList{}),
-                 SchemaScript());
+void CreateOrderDatabase(const std::filesystem::path& file) { CreateOrderDatabase(file, SchemaScript()); }
+
+void CreateOrderDatabase(const std::filesystem::path& file, const std::string& schema) {
+  CreateDatabase(std::filesystem::absolute(file).string(), ServerParams(ParamList{}), schema);
   ::chmod(file.c_str(), 0666);
 }
 

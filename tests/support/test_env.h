@@ -33,9 +33,11 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-// Creates a database file holding the five order tables, through the
-// embedded engine (no server involved; the file must not be open elsewhere).
+// Creates a database file holding the five order tables (SchemaScript()
+// unless another script is given), through the embedded engine (no server
+// involved; the file must not be open elsewhere).
 void CreateOrderDatabase(const std::filesystem::path& file);
+void CreateOrderDatabase(const std::filesystem::path& file, const std::string& schema);
 // Runs statements (separated by ";" at line ends) on a database string.
 void RunScript(const std::string& database, const std::string& script);
 
