@@ -10,6 +10,7 @@
 #include "cli_options.h"
 #include "console.h"
 #include "data_module.h"
+#include "period_check.h"
 #include "restore_run.h"
 #include "settings.h"
 #include "summary_json.h"
@@ -99,6 +100,12 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::cout << kCliHelp;
     return 0;
+  }
+  // Refused before the settings are read: a period the run cannot use would
+  // only show every backup as unreadable and replace the log file.
+  if (const auto problem = CheckPeriod(options.first, options.last)) {
+    std::cerr << "vorlacim-cli: " << problem->message << '\n';
+    return 2;
   }
 
   Settings settings;

@@ -230,24 +230,22 @@ TEST(ErrorLogFaults, UnwritableErrorLogIsToldAndTheRunStillCompletes) {
   }
 }
 
-// Period texts as typed in the date fields: an invalid one makes every
-// backup database unreadable for the run, which still completes.
-TEST(PeriodFaults, InvalidPeriodIsReportedForEveryFolderAndAValidOneRestores) {
+// Period texts as typed in the date fields: an invalid one is refused before
+// any backup is read (the run's own handling of one is the engine's test).
+TEST(PeriodFaults, InvalidPeriodIsRefusedBeforeAnyBackupIsReadAndAValidOneRestores) {
   Pharmacy p("period-faults");
   ExecBatched(p.LocalBackup().string(), TypicalOrder("01", 1, "2024-03-05"));
   ExecBatched(p.CreateBackup("C:\\Caixa2\\Bkpped").string(), TypicalOrder("02", 2, "2024-03-05"));
   p.WriteStations({{"02", "C:\\Caixa2\\12345678"}});
-  const std::string local = "C:\\Norbiqua\\Bkpped\\norbiqua.bd";
 
   for (const char* period : {"  /  /  ", "", "31/02/24", "00/01/24", "32/12/24", "05/13/24", "1/1/2", "01/01/2 ",
                              "ab/cd/ef", "05-03-24"}) {
     SCOPED_TRACE(std::string("period '") + period + "'");
     const CliResult r = p.Cli(p.CliArgs(period, period), std::chrono::seconds(60));
     ASSERT_TRUE(r.exited) << r.err;
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(UnreadableBlock(local) + UnreadableBlock(StationDb(2)) + "   \n  Procedimento concluído\n"),
-              std::string::npos)
-        << r.out;
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err.rfind("vorlacim-cli: Data inicial ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
   }
   EXPECT_EQ(LiveCount(p, "PEDIDOS"), 0);
 

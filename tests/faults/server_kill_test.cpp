@@ -158,7 +158,7 @@ TEST(LiveServerKilled, RunEndsAsAFailureAndTheNextRunCompletesTheRestore) {
   ASSERT_EQ(period.size(), 300u);
 
   // An earlier run's error-log file, which the failed run must leave alone.
-  ASSERT_EQ(p.Cli(p.CliArgs("", "")).status, 0);
+  ASSERT_EQ(p.Cli(p.CliArgs("01/01/90", "01/01/90")).status, 0);  // a period without orders
   const std::string earlier_file = ReadFileBytes(p.ErrorLogFile());
   ASSERT_FALSE(earlier_file.empty());
 

@@ -116,10 +116,6 @@ TEST_F(CliTest, ExitStatusTellsHowTheRunEnded) {
   EXPECT_NE(no_config.err.find("nao-existe.ini"), std::string::npos) << no_config.err;
   EXPECT_TRUE(no_config.out.empty()) << no_config.out;
 
-  const CliResult untouched = Cli({"--config", WriteConfig().string(), "", ""});
-  EXPECT_EQ(untouched.status, 0) << untouched.err;
-  EXPECT_NE(untouched.out.find("ERRO AO TENTAR ABRIR A TABELA PEDIDOS"), std::string::npos);
-
   settings_.live_database = "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd";
   const CliResult down = Cli({"--config", WriteConfig().string(), "01/02/24", "15/02/24"});
   EXPECT_EQ(down.status, 1);
@@ -132,6 +128,42 @@ TEST_F(CliTest, ExitStatusTellsHowTheRunEnded) {
   const CliResult no_file = Cli({"--config", WriteConfig().string(), "01/02/24", "15/02/24"});
   EXPECT_EQ(no_file.status, 3) << no_file.err;
   EXPECT_NE(no_file.err.find("ErrosDoVorlacim.txt"), std::string::npos) << no_file.err;
+}
+
+// A period the run could not use is refused before the settings are read
+// and before anything is written: the old log file stays.
+TEST_F(CliTest, RefusesAPeriodItCannotRunAndTouchesNothing) {
+  InsertTypicalOrder(LocalBackup());
+  const std::string config = WriteConfig().string();
+  const auto log_file = scratch_->path() / "c" / "norbiqua" / "ErrosDoVorlacim.txt";
+  std::ofstream(log_file) << "o log anterior";
+  struct Case {
+    std::string first, last, message;
+  };
+  const Case cases[] = {
+      {"xx", "15/02/24", "Data inicial inválida: xx"},
+      {"01/02/24", "1/1", "Data final inválida: 1/1"},
+      {"31/02/24", "15/03/24", "Data inicial inválida: 31/02/24"},
+      {"01/02/24", "01/13/24", "Data final inválida: 01/13/24"},
+      {"", "", "Data inicial não preenchida"},
+      {"15/02/24", "01/02/24", "A data inicial é posterior à final"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " " + c.last);
+    for (const bool preview : {false, true}) {
+      std::vector<std::string> args{"--config", config, c.first, c.last};
+      if (preview) args.insert(args.begin(), "--simular");
+      const CliResult r = Cli(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "vorlacim-cli: " + c.message + "\n");
+      EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+  }
+  // Checked before the settings file is looked for.
+  EXPECT_EQ(Cli({"--config", (scratch_->path() / "nao-existe.ini").string(), "xx", "xx"}).err,
+            "vorlacim-cli: Data inicial inválida: xx\n");
+  EXPECT_EQ(ReadFile(log_file), "o log anterior");
+  EXPECT_TRUE(LiveInsertOrder().empty());
 }
 
 // The demo's sample pharmacy, restored as scripts/demo restores it. It is laid

@@ -1,0 +1,56 @@
+#include "period_check.h"
+
+#include <gtest/gtest.h>
+
+namespace vorlacim {
+namespace {
+
+struct PeriodCase {
+  const char* name;
+  const char* first;
+  const char* last;
+  // empty: the period can be run
+  const char* message;
+  PeriodField field;
+};
+
+class CheckPeriodTest : public testing::TestWithParam<PeriodCase> {};
+
+TEST_P(CheckPeriodTest, RefusesWhatTheRunCouldNotUse) {
+  const auto& c = GetParam();
+  const auto problem = CheckPeriod(c.first, c.last);
+  if (*c.message == '\0') {
+    EXPECT_FALSE(problem.has_value()) << problem->message;
+    return;
+  }
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_EQ(problem->message, c.message);
+  EXPECT_EQ(problem->field, c.field);
+}
+
+constexpr auto kFirst = PeriodField::First;
+constexpr auto kLast = PeriodField::Last;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckPeriodTest,
+    testing::Values(
+        PeriodCase{"Plain", "01/12/26", "15/12/26", "", kFirst},
+        PeriodCase{"OneDay", "15/12/26", "15/12/26", "", kFirst},
+        PeriodCase{"LeadingBlanks", " 1/ 2/26", " 9/ 2/26", "", kFirst},
+        // The years are read through the century window, not as text.
+        PeriodCase{"AcrossTheCentury", "31/12/99", "01/01/00", "", kFirst},
+        PeriodCase{"NoSuchDay", "31/02/26", "15/03/26", "Data inicial inválida: 31/02/26", kFirst},
+        PeriodCase{"NoSuchMonth", "01/01/26", "01/13/26", "Data final inválida: 01/13/26", kLast},
+        PeriodCase{"BlankAfterDigit", "1_/12/26", "15/12/26", "Data inicial inválida: 1_/12/26", kFirst},
+        PeriodCase{"ShortText", "01/01/26", "1/1", "Data final inválida: 1/1", kLast},
+        PeriodCase{"NotADate", "xx", "01/01/26", "Data inicial inválida: xx", kFirst},
+        PeriodCase{"BlankYear", "01/12/  ", "15/12/26", "Data inicial inválida: 01/12/  ", kFirst},
+        PeriodCase{"Untouched", "  /  /  ", "15/12/26", "Data inicial não preenchida", kFirst},
+        PeriodCase{"UntouchedLast", "01/12/26", "  /  /  ", "Data final não preenchida", kLast},
+        PeriodCase{"BothBadNamesTheFirst", "31/02/26", "xx", "Data inicial inválida: 31/02/26", kFirst},
+        PeriodCase{"Reversed", "15/12/26", "01/12/26", "A data inicial é posterior à final", kFirst},
+        PeriodCase{"ReversedByTheYear", "01/01/27", "31/12/26", "A data inicial é posterior à final", kFirst}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace vorlacim
