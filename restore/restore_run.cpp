@@ -28,6 +28,24 @@ DateTime FieldDate(std::string_view text) {
   return *date;
 }
 
+// Disconnects both connections when a run ends, however it ends: a run that
+// stays attached keeps the backup file locked, so a station's nightly copy
+// into that folder or a restore from another machine fails for as long as the
+// window stays open. The next run connects again on its first use.
+class ReleasedAtEnd {
+ public:
+  explicit ReleasedAtEnd(TDM& dm) : dm_(dm) {}
+  ~ReleasedAtEnd() {
+    dm_.SQLConnection2.Disconnect();
+    dm_.SQLConnection1.Disconnect();
+  }
+  ReleasedAtEnd(const ReleasedAtEnd&) = delete;
+  ReleasedAtEnd& operator=(const ReleasedAtEnd&) = delete;
+
+ private:
+  TDM& dm_;
+};
+
 }  // namespace
 
 void RestoreOrder(RestoreContext& ctx) {
@@ -74,12 +92,15 @@ RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view la
   RestoreContext ctx{dm_, log_};
   ctx.summary.preview = mode == RunMode::Preview;
   RunProgress progress;
-  try {
-    ScanBackups(first, last, ctx, progress);
-  } catch (...) {
-    // The counts up to the failure go out once more; the failure goes on unchanged.
-    Report(progress, ctx);
-    throw;
+  {
+    const ReleasedAtEnd released(dm_);
+    try {
+      ScanBackups(first, last, ctx, progress);
+    } catch (...) {
+      // The counts up to the failure go out once more; the failure goes on unchanged.
+      Report(progress, ctx);
+      throw;
+    }
   }
 
   RunOutcome outcome;

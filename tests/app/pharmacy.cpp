@@ -29,7 +29,7 @@ void Pharmacy::CreateLiveDatabase() {
 }
 
 void Pharmacy::AddBackupOrder(int number, const std::string& date) {
-  const std::filesystem::path backup = Local("C:\\Norbiqua\\Bkpped\\norbiqua.bd");
+  const std::filesystem::path backup = BackupFile();
   if (!backup_created_) {
     std::filesystem::create_directories(backup.parent_path());
     CreateOrderDatabase(backup);

@@ -28,6 +28,7 @@ class Pharmacy {
   long LiveOrderCount() const;
   void ExecLive(const std::string& sql);
 
+  std::filesystem::path BackupFile() const { return Local("C:\\Norbiqua\\Bkpped\\norbiqua.bd"); }
   std::filesystem::path ErrorLogFile() const { return Local("C:\\norbiqua\\ErrosDoVorlacim.txt"); }
   std::string ErrorLogText() const;  // the file's bytes, "<missing>" when there is none
 

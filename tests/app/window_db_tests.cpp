@@ -145,4 +145,48 @@ void WindowDbTest::SummaryMarksFailures() {
   }
 }
 
+// The window stays open after a run; the backup it scanned must not stay
+// locked, or a station's nightly copy into that folder fails meanwhile.
+void WindowDbTest::ScannedBackupIsFreeAfterTheRun_data() {
+  QTest::addColumn<bool>("completed");
+  QTest::newRow("completed") << true;
+  QTest::newRow("failed") << false;  // the live server cannot be reached
+}
+
+void WindowDbTest::ScannedBackupIsFreeAfterTheRun() {
+  QFETCH(bool, completed);
+  QApplication::setQuitOnLastWindowClosed(false);
+  Pharmacy pharmacy("backup-free");
+  pharmacy.CreateLiveDatabase();
+  pharmacy.AddBackupOrder(4711, "2024-02-05");
+  const std::string live_database = pharmacy.settings().live_database;
+  if (!completed) pharmacy.settings().live_database = "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd";
+  WindowHarness w(pharmacy.settings());
+  QVERIFY(w.ShowActive());
+  auto* btn1 = w.form().findChild<QPushButton*>("btn1");
+  QTest::keyClicks(w.form().findChild<app::DateField*>("medt1"), "010224");
+  QTest::keyClicks(w.form().findChild<app::DateField*>("medt2"), "150224");
+
+  MessageBoxCloser closer;
+  QSignalSpy finished(&w.form(), &app::TForm1::RunFinished);
+  QTest::mouseClick(btn1, Qt::LeftButton);
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(finished.at(0).at(0).toBool(), completed);
+  QCOMPARE(closer.Seen(), completed ? 0 : 1);
+
+  const std::string refused = ExecFromAnotherProgram(
+      pharmacy.BackupFile().string(),
+      "INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME, DATAPEDIDO, QDEFORMULAS) VALUES ('01', 4712, 'JOSE', "
+      "'2024-02-06', 0)");
+  QVERIFY2(refused.empty(), refused.c_str());
+
+  // The next run attaches again and finds what the other program wrote.
+  pharmacy.settings().live_database = live_database;
+  QTest::mouseClick(btn1, Qt::LeftButton);
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(finished.at(1).at(0).toBool(), true);
+  QVERIFY2(w.PaneText().contains(QStringLiteral("\n  Restaurando o pedido 01.4712.")), qPrintable(w.PaneText()));
+  QCOMPARE(pharmacy.LiveOrderCount(), 2L);
+}
+
 }  // namespace vorlacim::test

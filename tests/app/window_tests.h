@@ -40,6 +40,8 @@ class WindowDbTest : public QObject {
   void PreviewLeavesTheLiveDatabaseAsItWas();
   void SummaryMarksFailures_data();
   void SummaryMarksFailures();
+  void ScannedBackupIsFreeAfterTheRun_data();
+  void ScannedBackupIsFreeAfterTheRun();
 };
 
 }  // namespace vorlacim::test

@@ -18,19 +18,6 @@ struct CliResult {
   std::string err;
 };
 
-std::string Quote(const std::string& arg) {
-  std::string q(1, '\'');
-  for (char c : arg) {
-    if (c == '\'') {
-      q.append("'\\''");
-    } else {
-      q.push_back(c);
-    }
-  }
-  q.push_back('\'');
-  return q;
-}
-
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -41,10 +28,10 @@ CliResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::filesystem::path& folder) {
   const auto out_file = folder / "cli.out";
   const auto err_file = folder / "cli.err";
-  std::string command = Quote(program);
-  for (const auto& a : args) command.append(" ").append(Quote(a));
-  command.append(" </dev/null >").append(Quote(out_file.string()));
-  command.append(" 2>").append(Quote(err_file.string()));
+  std::string command = ShellQuote(program);
+  for (const auto& a : args) command.append(" ").append(ShellQuote(a));
+  command.append(" </dev/null >").append(ShellQuote(out_file.string()));
+  command.append(" 2>").append(ShellQuote(err_file.string()));
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out_file), ReadFile(err_file)};
 }
@@ -79,6 +66,23 @@ TEST_F(CliTest, CompletedRunPrintsTheLogAsUtf8AndSavesTheFile) {
   EXPECT_NE(traced.find("-- BkpPed "), std::string::npos);
   EXPECT_NE(traced.find("-- NorbiquaDados "), std::string::npos);
   EXPECT_NE(traced.find("\nINSERT INTO PEDIDOS ("), std::string::npos);
+}
+
+// What a run here leaves behind, the next program on the same backup meets: a
+// preview from the command line after the window's (or any engine's) run.
+TEST_F(CliTest, SecondProgramOpensTheBackupARunHereScanned) {
+  InsertTypicalOrder(LocalBackup());
+  TDM dm(settings_);
+  RestoreEngine engine(dm, settings_);
+  ASSERT_TRUE(engine.RestoreRun("01/02/24", "15/02/24").error_log_written);
+  ExecBackup(LocalBackup(), "INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, DATAPEDIDO, QDEFORMULAS) "
+                            "VALUES ('01', 4712, '2024-02-06', 0)");
+
+  const CliResult r = Cli({"--config", WriteConfig().string(), "--simular", "01/02/24", "15/02/24"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("ERRO AO TENTAR ABRIR"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Restaurando o pedido 01.4712.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("01.4711"), std::string::npos) << r.out;
 }
 
 // A failed formula INSERT shows its statement; the label's CR LF is one line

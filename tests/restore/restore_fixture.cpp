@@ -1,5 +1,6 @@
 #include "restore_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -44,8 +45,9 @@ std::string JoinCrLf(const std::vector<std::string>& entries) {
 std::string L1(const std::string& utf8) { return Latin1(utf8); }
 
 void RestoreFixture::SetUp() {
-  scratch_ = std::make_unique<ScratchDir>(
-      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string hint = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(hint.begin(), hint.end(), '/', '-');  // a parameterized test's name
+  scratch_ = std::make_unique<ScratchDir>(hint);
   std::filesystem::create_directories(scratch_->path() / "c" / "norbiqua" / "dados");
   settings_ = Settings{};
   settings_.drives.entries = {{"C", scratch_->path() / "c"}};

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -87,6 +90,32 @@ void RunScript(const std::string& database, const std::string& script) {
     if (EqualsIgnoreCase(statement, "commit")) continue;
     connection.ExecuteDirect(statement);
   }
+}
+
+std::string ShellQuote(const std::string& arg) {
+  std::string q(1, '\'');
+  for (char c : arg) {
+    if (c == '\'') {
+      q.append("'\\''");
+    } else {
+      q.push_back(c);
+    }
+  }
+  q.push_back('\'');
+  return q;
+}
+
+std::string ExecFromAnotherProgram(const std::string& database, const std::string& statement) {
+  const std::string command = ShellQuote(VORLACIM_OTHER_ATTACHMENT) + ' ' + ShellQuote(database) + " SYSDBA " +
+                              ShellQuote(ServerPassword()) + ' ' + ShellQuote(statement) + " 2>&1 </dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "could not start other_attachment";
+  std::string said;
+  char chunk[512];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) said.append(chunk, n);
+  const int status = ::pclose(pipe);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  return said.empty() ? "other_attachment failed" : said;
 }
 
 }  // namespace vorlacim::test

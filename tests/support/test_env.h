@@ -41,4 +41,13 @@ void CreateOrderDatabase(const std::filesystem::path& file, const std::string& s
 // Runs statements (separated by ";" at line ends) on a database string.
 void RunScript(const std::string& database, const std::string& script);
 
+// One argument for the shell, in single quotes.
+std::string ShellQuote(const std::string& arg);
+
+// Runs one statement on a database string from a program of its own, as
+// another program of the pharmacy would: a plain path is opened by that
+// process's embedded engine, so a file this process still holds is refused.
+// Empty when the statement went in, else what the client said.
+std::string ExecFromAnotherProgram(const std::string& database, const std::string& statement);
+
 }  // namespace vorlacim::test
