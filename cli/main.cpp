@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -10,6 +9,7 @@
 #include "cli_options.h"
 #include "console.h"
 #include "data_module.h"
+#include "file_system.h"
 #include "period_check.h"
 #include "restore_run.h"
 #include "settings.h"
@@ -41,11 +41,21 @@ void PrintEntry(const std::string& entry) {
 // One entry per execution: a header line with the connection and the
 // statement's length in bytes, then the statement itself, so that texts
 // holding line breaks read back exactly; then, for a prepared statement, one
-// such entry per parameter value, its header naming the parameter.
+// such entry per parameter value, its header naming the parameter. The
+// values are patients' names and addresses: a new file is its owner's alone,
+// and an existing one that others can read is told once, then appended to.
 class SqlTrace {
  public:
-  explicit SqlTrace(const std::filesystem::path& file) : out_(file, std::ios::binary | std::ios::app) {
-    if (!out_) throw std::runtime_error("não foi possível abrir o arquivo de rastreio " + vorlacim::Utf8FromPath(file));
+  explicit SqlTrace(const std::filesystem::path& file) {
+    vorlacim::AppendFile opened = vorlacim::OpenPrivateForAppend(file);
+    if (!opened.file) {
+      throw std::runtime_error("não foi possível abrir o arquivo de rastreio " + vorlacim::Utf8FromPath(file));
+    }
+    if (opened.readable_by_others) {
+      std::cerr << "vorlacim-cli: aviso: outros usuários podem ler o arquivo de rastreio "
+                << vorlacim::Utf8FromPath(file) << ", que guarda dados de pacientes\n";
+    }
+    out_ = std::move(opened.file);
   }
   void Write(const std::string& connection, std::string_view sql, std::span<const vorlacim::SqlParam> params) {
     Entry("-- " + connection + ' ', sql);
@@ -58,18 +68,18 @@ class SqlTrace {
         case vorlacim::SqlParam::Kind::Integer: Entry(head + "integer ", std::to_string(p.integer)); break;
       }
     }
-    out_.flush();
+    std::fflush(out_.get());
   }
 
  private:
   void Entry(const std::string& head, std::string_view bytes) {
-    out_ << head << bytes.size() << '\n';
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out_ << '\n';
+    std::string entry = head + std::to_string(bytes.size()) + '\n';
+    entry.append(bytes).push_back('\n');
+    std::fwrite(entry.data(), 1, entry.size(), out_.get());
   }
 
  private:
-  std::ofstream out_;
+  vorlacim::FilePtr out_;
 };
 
 // The figures file, when asked for; false when it could not be written.

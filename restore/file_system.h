@@ -19,6 +19,17 @@ using FilePtr = std::unique_ptr<std::FILE, CloseFile>;
 // errno set on failure.
 FilePtr OpenFile(const std::filesystem::path& file, const char* mode);
 
+// Opens a file to append to it, made readable and writable by its owner
+// alone when it is new: mode 0600 on POSIX; on Windows it takes its folder's
+// rights, which for the user's own folders are the user's. An existing file
+// keeps its mode, and `readable_by_others` tells whether anyone but its owner
+// may read it (POSIX only; on Windows the folder's rights decide).
+struct AppendFile {
+  FilePtr file;  // null with errno set on failure
+  bool readable_by_others = false;
+};
+AppendFile OpenPrivateForAppend(const std::filesystem::path& file);
+
 // Puts `from` in place of `to` in one step, replacing an existing `to`.
 std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 

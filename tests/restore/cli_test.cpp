@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "backup_folders.h"
 #include "restore_fixture.h"
@@ -66,6 +67,43 @@ TEST_F(CliTest, CompletedRunPrintsTheLogAsUtf8AndSavesTheFile) {
   EXPECT_NE(traced.find("-- BkpPed "), std::string::npos);
   EXPECT_NE(traced.find("-- NorbiquaDados "), std::string::npos);
   EXPECT_NE(traced.find("\nINSERT INTO PEDIDOS ("), std::string::npos);
+}
+
+// The trace holds patients' names: a new file is its owner's alone; one that
+// others can already read keeps its mode and what it held, and is told once.
+TEST_F(CliTest, TraceFileIsTheOwnersAloneWhenNew) {
+  InsertTypicalOrder(LocalBackup());
+  const auto config = WriteConfig();
+  struct Case {
+    const char* name;
+    std::optional<std::filesystem::perms> existing;  // nullopt: no file yet
+    std::filesystem::perms after;
+    bool warned;
+  };
+  using std::filesystem::perms;
+  const perms owner = perms::owner_read | perms::owner_write;
+  const perms all_read = owner | perms::group_read | perms::others_read;
+  for (const Case& c : {Case{"new", std::nullopt, owner, false}, Case{"owner's", owner, owner, false},
+                        Case{"readable by others", all_read, all_read, true},
+                        Case{"readable by the group", owner | perms::group_read, owner | perms::group_read, true}}) {
+    SCOPED_TRACE(c.name);
+    const auto trace = scratch_->path() / (std::string("trace-") + c.name);
+    if (c.existing) {
+      std::ofstream(trace, std::ios::binary) << "antes\n";
+      std::filesystem::permissions(trace, *c.existing);
+    }
+    const CliResult r = Cli({"--config", config.string(), "--trace-sql", trace.string(), "--simular", "01/02/24",
+                             "15/02/24"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::filesystem::status(trace).permissions(), c.after);
+    const std::string warning = "aviso: outros usuários podem ler o arquivo de rastreio " + trace.string();
+    int warnings = 0;
+    for (auto at = r.err.find(warning); at != std::string::npos; at = r.err.find(warning, at + 1)) ++warnings;
+    EXPECT_EQ(warnings, c.warned ? 1 : 0) << r.err;
+    const std::string traced = ReadFile(trace);
+    EXPECT_EQ(traced.rfind("antes\n", 0) == 0, c.existing.has_value()) << "appended to";
+    EXPECT_NE(traced.find("-- NorbiquaDados "), std::string::npos);
+  }
 }
 
 // What a run here leaves behind, the next program on the same backup meets: a
