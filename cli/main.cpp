@@ -9,6 +9,7 @@
 #include "cli_options.h"
 #include "console.h"
 #include "data_module.h"
+#include "failure_text.h"
 #include "file_system.h"
 #include "period_check.h"
 #include "restore_run.h"
@@ -95,6 +96,19 @@ bool WriteSummaryFile(const vorlacim::CliOptions& options, const vorlacim::RunSu
   }
 }
 
+// The explanation, then the client's own message, each of its lines indented.
+void PrintFailure(const char* heading, const std::exception& e) {
+  const vorlacim::FailureText text = vorlacim::ExplainFailure(e);
+  std::cerr << heading << text.explanation << '\n';
+  if (text.detail.empty()) return;
+  std::string detail = "  Detalhe: ";
+  for (const char c : text.detail) {
+    detail += c;
+    if (c == '\n') detail += "  ";
+  }
+  std::cerr << detail << '\n';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,9 +168,9 @@ int main(int argc, char** argv) {
     if (!WriteSummaryFile(options, outcome.summary, true) && status == 0) status = 4;
     return status;
   } catch (const std::exception& e) {
-    std::cerr << (options.preview ? "vorlacim-cli: a simulação foi interrompida por uma falha: "
-                                  : "vorlacim-cli: a restauração foi interrompida por uma falha: ")
-              << e.what() << '\n';
+    PrintFailure(options.preview ? "vorlacim-cli: a simulação foi interrompida por uma falha: "
+                                 : "vorlacim-cli: a restauração foi interrompida por uma falha: ",
+                 e);
     if (so_far) {
       std::cerr << "Resumo até a falha: " << SummaryLine(*so_far) << '\n';
       WriteSummaryFile(options, *so_far, false);

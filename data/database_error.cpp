@@ -19,12 +19,14 @@ std::string Describe(const std::string& call, const std::vector<std::string>& li
 }  // namespace
 
 DatabaseError::DatabaseError(std::string call, std::vector<std::string> lines,
-                             std::intptr_t gdscode, int sqlcode, std::string statement)
+                             std::intptr_t gdscode, int sqlcode, std::string statement,
+                             std::vector<std::intptr_t> codes)
     : std::runtime_error(Describe(call, lines)),
       call_(std::move(call)),
       lines_(std::move(lines)),
       gdscode_(gdscode),
       sqlcode_(sqlcode),
-      statement_(std::move(statement)) {}
+      statement_(std::move(statement)),
+      codes_(std::move(codes)) {}
 
 }  // namespace vorlacim

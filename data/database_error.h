@@ -13,13 +13,16 @@ namespace vorlacim {
 class DatabaseError : public std::runtime_error {
  public:
   DatabaseError(std::string call, std::vector<std::string> lines, std::intptr_t gdscode,
-                int sqlcode, std::string statement = {});
+                int sqlcode, std::string statement = {}, std::vector<std::intptr_t> codes = {});
 
   const std::string& call() const { return call_; }
   const std::vector<std::string>& lines() const { return lines_; }
   std::intptr_t gdscode() const { return gdscode_; }
   int sqlcode() const { return sqlcode_; }
   const std::string& statement() const { return statement_; }
+  // Every engine code of the report, the gdscode first: the cause often
+  // stands behind a general one ("I/O error" before "already opened").
+  const std::vector<std::intptr_t>& codes() const { return codes_; }
 
  private:
   std::string call_;
@@ -27,11 +30,25 @@ class DatabaseError : public std::runtime_error {
   std::intptr_t gdscode_;
   int sqlcode_;
   std::string statement_;
+  std::vector<std::intptr_t> codes_;
 };
 
 // The server went away or the link broke: the attachment is dead, and only
 // a new one (the connection attaches again on its next use) can help.
 bool IsConnectionLost(const DatabaseError& error);
+
+// The failures an operator meets most, told apart by the client's code so
+// that each can be explained in plain words.
+enum class DatabaseFault {
+  Other,
+  ServerUnreachable,      // no server answers at the address
+  LoginRefused,           // user name or password refused
+  FileUnavailable,        // the database file is missing, unreadable or no database
+  OpenedByAnotherEngine,  // the file is held by another engine (a server, or a program opening it directly)
+  ConnectionLost,         // the link broke or the server shut the attachment down
+  LockConflict,           // another attachment holds the rows or is changing them
+};
+DatabaseFault FaultOf(const DatabaseError& error);
 
 // A dataset misuse or a result that does not fit the dataset's field list
 // (missing column, other type), or a column name the dataset lacks.

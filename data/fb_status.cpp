@@ -20,6 +20,41 @@ bool IsConnectionLost(const DatabaseError& error) {
   }
 }
 
+DatabaseFault FaultOf(const DatabaseError& error) {
+  for (const std::intptr_t code : error.codes()) {
+    if (code == isc_already_opened || code == isc_lock_dir_access) return DatabaseFault::OpenedByAnotherEngine;
+  }
+  switch (error.gdscode()) {
+    case isc_network_error:
+      // At attach nobody answered; later the link broke.
+      return error.call() == "isc_attach_database" ? DatabaseFault::ServerUnreachable
+                                                    : DatabaseFault::ConnectionLost;
+    case isc_login:
+      return DatabaseFault::LoginRefused;
+    case isc_io_error:
+    case isc_bad_db_format:
+    case isc_no_priv:
+      return DatabaseFault::FileUnavailable;
+    case isc_already_opened:
+    case isc_lock_dir_access:
+      return DatabaseFault::OpenedByAnotherEngine;
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_att_shutdown:
+    case isc_shutdown:
+      return DatabaseFault::ConnectionLost;
+    case isc_lock_conflict:
+    case isc_deadlock:
+    case isc_update_conflict:
+    case isc_lock_timeout:
+      return DatabaseFault::LockConflict;
+    default:
+      return DatabaseFault::Other;
+  }
+}
+
 }  // namespace vorlacim
 
 namespace vorlacim::fb {
@@ -34,8 +69,15 @@ DatabaseError MakeError(const ISC_STATUS* status, std::string_view call,
   }
   const std::intptr_t gdscode = status[0] == isc_arg_gds ? status[1] : 0;
   const int sqlcode = static_cast<int>(isc_sqlcode(status));
+  // Each cluster is a kind and its value; a string with its length takes two.
+  std::vector<std::intptr_t> codes;
+  for (const ISC_STATUS* at = status; *at != isc_arg_end;) {
+    const ISC_STATUS kind = at[0];
+    if (kind == isc_arg_gds) codes.push_back(at[1]);
+    at += kind == isc_arg_cstring ? 3 : 2;
+  }
   return DatabaseError(std::string(call), std::move(lines), gdscode, sqlcode,
-                       std::string(statement));
+                       std::string(statement), std::move(codes));
 }
 
 void Database::Detach() noexcept {

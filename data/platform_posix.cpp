@@ -17,19 +17,17 @@ std::tm LocalTime(std::time_t when) {
   return local;
 }
 
-std::filesystem::path DefaultSettingsPath() {
+std::vector<std::filesystem::path> SettingsPlaces() {
+  std::vector<std::filesystem::path> places;
   std::filesystem::path config_home;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     config_home = xdg;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     config_home = std::filesystem::path(home) / ".config";
   }
-  if (!config_home.empty()) {
-    const auto user_file = config_home / "vorlacim" / "vorlacim.ini";
-    std::error_code ec;
-    if (std::filesystem::exists(user_file, ec)) return user_file;
-  }
-  return "/etc/vorlacim/vorlacim.ini";
+  if (!config_home.empty()) places.push_back(config_home / "vorlacim" / "vorlacim.ini");
+  places.emplace_back("/etc/vorlacim/vorlacim.ini");
+  return places;
 }
 
 }  // namespace vorlacim

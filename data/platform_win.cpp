@@ -43,7 +43,7 @@ std::tm LocalTime(std::time_t when) {
 }
 
 // Beside the executable, where an installer puts it.
-std::filesystem::path DefaultSettingsPath() {
+std::vector<std::filesystem::path> SettingsPlaces() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -53,7 +53,7 @@ std::filesystem::path DefaultSettingsPath() {
     }
     buffer.resize(buffer.size() * 2);
   }
-  return std::filesystem::path(buffer).parent_path() / "vorlacim.ini";
+  return {std::filesystem::path(buffer).parent_path() / "vorlacim.ini"};
 }
 
 }  // namespace vorlacim

@@ -28,7 +28,7 @@ const std::array<std::string_view, 5> kSections = {"SQLConnection1", "SQLConnect
 struct ParseState {
   Settings* settings;
   std::string error;  // the first problem found
-  std::string key;    // the key the problem is about, named only when safe
+  std::string shown;  // a text of the line the problem names, shown only when safe
 };
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -42,43 +42,86 @@ bool IsDriveKey(std::string_view key) {
   return key.size() > 2 && key.starts_with("\\\\");
 }
 
+std::string InSection(std::string_view section) {
+  return section.empty() ? std::string("antes de qualquer seção") : "na seção [" + std::string(section) + "]";
+}
+
+// The values a connection parameter can take, for those few that have a
+// fixed set; empty for the rest. The connection reads them without regard
+// to case.
+std::string_view AcceptedValues(std::string_view key) {
+  if (EqualsIgnoreCase(key, "SQLDialect")) return "1, 3";
+  for (std::string_view flag : {"CommitRetain", "WaitOnLocks", "Trim Char"}) {
+    if (EqualsIgnoreCase(key, flag)) return "True, False";
+  }
+  return {};
+}
+
+bool IsAccepted(std::string_view accepted, std::string_view value) {
+  std::size_t at = 0;
+  while (at <= accepted.size()) {
+    std::size_t end = accepted.find(", ", at);
+    if (end == std::string_view::npos) end = accepted.size();
+    if (EqualsIgnoreCase(accepted.substr(at, end - at), value)) return true;
+    at = end + 2;
+  }
+  return false;
+}
+
 // Returns false with state->error set when the entry is not acceptable.
 bool Apply(ParseState& state, std::string_view section, std::string_view key,
            std::string_view value) {
   Settings& s = *state.settings;
-  auto fail = [&](const char* what) {
-    state.error = what;
-    state.key = key;
+  auto unknown_key = [&] {
+    state.error = "chave desconhecida " + InSection(section);
+    state.shown = key;
     return false;
   };
   for (int n = 0; n < 2; ++n) {
     if (!EqualsIgnoreCase(section, kSections[n])) continue;
     for (std::string_view known : kConnectionKeys) {
       if (EqualsIgnoreCase(key, known)) {
+        const std::string_view accepted = AcceptedValues(known);
+        if (!accepted.empty() && !IsAccepted(accepted, value)) {
+          state.error = "valor não aceito para " + std::string(known) + " " + InSection(section) +
+                        ": \"" + Cp1252ToUtf8(value) + "\" (aceitos: " + std::string(accepted) + ")";
+          return false;
+        }
         (n == 0 ? s.live_params : s.backup_params).Set(known, value);
         return true;
       }
     }
-    return fail("chave desconhecida");
+    return unknown_key();
   }
   if (EqualsIgnoreCase(section, "Databases")) {
-    if (!EqualsIgnoreCase(key, "Live")) return fail("chave desconhecida");
+    if (!EqualsIgnoreCase(key, "Live")) return unknown_key();
     s.live_database = value;
     return true;
   }
   if (EqualsIgnoreCase(section, "Aliases")) {
-    if (!EqualsIgnoreCase(key, "NORBIQUA")) return fail("chave desconhecida");
+    if (!EqualsIgnoreCase(key, "NORBIQUA")) return unknown_key();
     s.alias_folder = value;
     return true;
   }
   if (EqualsIgnoreCase(section, "Drives")) {
-    if (!IsDriveKey(key)) return fail("unidade inválida (use uma letra ou \\\\servidor\\pasta)");
+    if (!IsDriveKey(key)) {
+      state.error = "unidade inválida na seção [Drives] (use uma letra ou \\\\servidor\\pasta)";
+      state.shown = key;
+      return false;
+    }
     const std::filesystem::path folder = PathFromText(value);
-    if (!folder.is_absolute()) return fail("a pasta da unidade deve ser um caminho absoluto");
+    if (!folder.is_absolute()) {
+      state.error = "na seção [Drives], a pasta da unidade " + std::string(key) +
+                    " deve ser um caminho absoluto: \"" + Cp1252ToUtf8(value) + "\"";
+      return false;
+    }
     s.drives.entries.emplace_back(std::string(key), folder);
     return true;
   }
-  return fail("seção desconhecida");
+  state.error = "chave antes de qualquer seção (ela deve vir depois de [SQLConnection1], "
+                "[SQLConnection2], [Databases], [Aliases] ou [Drives])";
+  state.shown = key;
+  return false;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -112,16 +155,20 @@ bool ParseLine(ParseState& state, std::string_view line, bool first_line, std::s
   if (IsBlank(line.front())) return fail("linha recuada");
   if (trimmed.front() == '[') {
     const std::size_t close = trimmed.find(']');
-    if (close == std::string_view::npos) return fail("linha malformada");
+    if (close == std::string_view::npos) return fail("linha malformada (falta o \"]\" da seção)");
     section = trimmed.substr(1, close - 1);
     for (std::string_view known : kSections) {
       if (EqualsIgnoreCase(section, known)) return true;
     }
-    return fail("seção desconhecida");
+    return fail("seção desconhecida [" + section +
+                "] (as seções são SQLConnection1, SQLConnection2, Databases, Aliases e Drives)");
   }
   const std::string_view before_comment = trimmed.substr(0, InlineComment(trimmed));
   const std::size_t equals = before_comment.find_first_of("=:");
-  if (equals == std::string_view::npos) return fail("linha malformada");
+  if (equals == std::string_view::npos) {
+    state.shown = TrimBlanks(before_comment);
+    return fail("linha sem \"=\" " + InSection(section) + " (esperado chave=valor)");
+  }
   const std::string_view key = TrimBlanks(before_comment.substr(0, equals));
   std::string_view value = trimmed.substr(equals + 1);
   value = TrimBlanks(value.substr(0, InlineComment(value)));
@@ -170,10 +217,10 @@ Settings LoadSettings(const std::filesystem::path& file) {
   ParseState state{&settings, {}, {}};
   if (const std::size_t line = ParseSettingsText(text, state)) {
     std::string message = state.error;
-    // The key is named unless it could be a password written in the wrong place.
-    if (!state.key.empty() && !Contains(state.key, settings.live_params.Get("Password")) &&
-        !Contains(state.key, settings.backup_params.Get("Password"))) {
-      message += " \"" + state.key + "\"";
+    // The line's text is shown unless it could be a password written in the wrong place.
+    if (!state.shown.empty() && !Contains(state.shown, settings.live_params.Get("Password")) &&
+        !Contains(state.shown, settings.backup_params.Get("Password"))) {
+      message += ": \"" + Cp1252ToUtf8(state.shown) + "\"";
     }
     throw SettingsError(where + ":" + std::to_string(line) + ": " + message);
   }
@@ -181,8 +228,27 @@ Settings LoadSettings(const std::filesystem::path& file) {
   return settings;
 }
 
+std::filesystem::path DefaultSettingsPath() {
+  const std::vector<std::filesystem::path> places = SettingsPlaces();
+  for (const auto& place : places) {
+    std::error_code ec;
+    if (std::filesystem::status(place, ec).type() != std::filesystem::file_type::not_found) return place;
+  }
+  return places.back();
+}
+
 Settings LoadSettingsFor(const std::optional<std::filesystem::path>& config) {
-  if (!config) return LoadSettings(DefaultSettingsPath());
+  if (!config) {
+    Settings settings = LoadSettings(DefaultSettingsPath());
+    if (!settings.source.empty() || kRunsOnWindows) return settings;
+    std::string places;
+    for (const auto& place : SettingsPlaces()) places += "\n  " + Utf8FromPath(place);
+    throw SettingsError(
+        "Nenhum arquivo de configuração encontrado. Procurei em:" + places +
+        "\nNeste sistema ele é necessário: a seção [Drives] diz em que pasta fica cada unidade do "
+        "Windows que as configurações citam (por exemplo C=/srv/norbiqua/c), e sem ela nenhum "
+        "banco de dados nem a tabela de estações podem ser encontrados.");
+  }
   // A file the technician named must be the one used: silently running on
   // every default would point the run at another pharmacy's folders.
   std::error_code ec;

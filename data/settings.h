@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "param_list.h"
 #include "path_map.h"
@@ -33,12 +34,19 @@ class SettingsError : public std::runtime_error {
 // A missing file means every default. Throws SettingsError.
 Settings LoadSettings(const std::filesystem::path& file);
 
-// Beside the executable on Windows; elsewhere $XDG_CONFIG_HOME/vorlacim/vorlacim.ini
-// (or ~/.config/...) when it exists, then /etc/vorlacim/vorlacim.ini.
+// Where the settings file is looked for, in order: beside the executable on
+// Windows; elsewhere $XDG_CONFIG_HOME/vorlacim/vorlacim.ini (or ~/.config/...),
+// then /etc/vorlacim/vorlacim.ini.
+std::vector<std::filesystem::path> SettingsPlaces();
+
+// The first of SettingsPlaces() that exists, else the last.
 std::filesystem::path DefaultSettingsPath();
 
 // LoadSettings of --config when given, which must exist, otherwise of
-// DefaultSettingsPath(), which may not.
+// DefaultSettingsPath(). Without any file the defaults are used on Windows;
+// elsewhere they cannot work (their paths are Windows paths, and only the
+// file's drive map can place them), so that is a SettingsError saying where
+// the file was looked for and what it needs.
 Settings LoadSettingsFor(const std::optional<std::filesystem::path>& config);
 
 }  // namespace vorlacim

@@ -125,6 +125,65 @@ TEST_F(ConnectionTest, FailuresCarryTheClientsMessageAndCode) {
   }
 }
 
+// The failures an operator meets, each brought about for real, so that the
+// code the client gives is the one the explanation is chosen by.
+TEST_F(ConnectionTest, CommonFailuresAreToldApart) {
+  auto fault_of = [](Connection& c, std::string_view sql) {
+    try {
+      c.ExecuteDirect(sql);
+    } catch (const DatabaseError& e) {
+      SCOPED_TRACE(e.what());
+      return FaultOf(e);
+    }
+    ADD_FAILURE() << "no failure";
+    return DatabaseFault::Other;
+  };
+  const char* touch = "update marker set name = name";
+  {
+    SCOPED_TRACE("nobody listens");
+    Connection c("NorbiquaDados", ParamsFor("127.0.0.1/1:" + (dir_->path() / "first.bd").string()));
+    EXPECT_EQ(fault_of(c, touch), DatabaseFault::ServerUnreachable);
+  }
+  {
+    SCOPED_TRACE("wrong password");
+    ParamList params = ParamsFor(first_);
+    params.Set("Password", "not-the-password");
+    Connection c("NorbiquaDados", params);
+    EXPECT_EQ(fault_of(c, touch), DatabaseFault::LoginRefused);
+  }
+  {
+    SCOPED_TRACE("no such file");
+    Connection c("NorbiquaDados", ParamsFor(test::ServerHost() + ":" + (dir_->path() / "nenhum.bd").string()));
+    EXPECT_EQ(fault_of(c, touch), DatabaseFault::FileUnavailable);
+  }
+  Connection held("NorbiquaDados", ParamsFor(first_));
+  held.Connect();
+  {
+    SCOPED_TRACE("held by the server, opened directly");
+    Connection c("NorbiquaDados", ParamsFor((dir_->path() / "first.bd").string()));
+    EXPECT_EQ(fault_of(c, touch), DatabaseFault::OpenedByAnotherEngine);
+  }
+  {
+    SCOPED_TRACE("a row another attachment is changing");
+    held.ExecuteDirect("delete from kv");
+    held.ExecuteDirect("insert into kv values (1, 'one')");
+    Connection::WriteBatch batch(held);
+    held.ExecuteDirect("update kv set v = 'held' where k = 1");
+    ParamList params = ParamsFor(first_);
+    params.Set("WaitOnLocks", "False");
+    Connection other("BkpPed", params);
+    EXPECT_EQ(fault_of(other, "update kv set v = 'other' where k = 1"), DatabaseFault::LockConflict);
+    batch.Commit();
+  }
+  {
+    SCOPED_TRACE("shut down by another attachment");
+    Connection victim("BkpPed", ParamsFor(first_));
+    const auto id = victim.Select("select current_connection from rdb$database").rows.at(0).at(0).integer;
+    held.ExecuteDirect("delete from mon$attachments where mon$attachment_id = " + std::to_string(id));
+    EXPECT_EQ(fault_of(victim, touch), DatabaseFault::ConnectionLost);
+  }
+}
+
 TEST_F(ConnectionTest, UnmappedDriveFailsBeforeTheClientIsAsked) {
   DriveMap drives;
   drives.entries.emplace_back("D", dir_->path());

@@ -50,5 +50,26 @@ TEST(DefaultSettingsPathTest, UserFileOnlyWhenItExists) {
   EXPECT_EQ(DefaultSettingsPath(), home_file);
 }
 
+// Without a file the defaults' Windows paths cannot be placed, so the run
+// would only fail later on the first path: say so at once, and where.
+TEST(DefaultSettingsPathTest, NoFileAnywhereSaysWhereItLookedAndWhatItNeeds) {
+  if (fs::exists("/etc/vorlacim/vorlacim.ini")) GTEST_SKIP() << "this machine has a system settings file";
+  TempFolder dir;
+  EnvVar xdg("XDG_CONFIG_HOME", dir.path().string());
+  try {
+    LoadSettingsFor(std::nullopt);
+    ADD_FAILURE() << "no settings file must not mean every default here";
+  } catch (const SettingsError& e) {
+    const std::string message = e.what();
+    EXPECT_TRUE(message.starts_with("Nenhum arquivo de configuração encontrado. Procurei em:\n  " +
+                                    (dir.path() / "vorlacim" / "vorlacim.ini").string() +
+                                    "\n  /etc/vorlacim/vorlacim.ini\n"))
+        << message;
+    EXPECT_NE(message.find("[Drives]"), std::string::npos) << message;
+  }
+  dir.Write("vorlacim/vorlacim.ini", "[Databases]\nLive=servidor:C:\\x.bd\n");
+  EXPECT_EQ(LoadSettingsFor(std::nullopt).live_database, "servidor:C:\\x.bd");
+}
+
 }  // namespace
 }  // namespace vorlacim

@@ -77,6 +77,16 @@ TEST(LoadSettingsTest, ReadsEverySection) {
   EXPECT_EQ(s.source, file);
 }
 
+TEST(LoadSettingsTest, FixedSetValuesAreTakenWithoutRegardToCase) {
+  TempFolder dir;
+  const auto file =
+      dir.Write("v.ini", "[SQLConnection1]\nWaitOnLocks=false\nSQLDialect=1\n[SQLConnection2]\nTrim Char=TRUE\n");
+  const Settings s = LoadSettings(file);
+  EXPECT_EQ(s.live_params.Get("WaitOnLocks"), "false");
+  EXPECT_EQ(s.live_params.Get("SQLDialect"), "1");
+  EXPECT_EQ(s.backup_params.Get("Trim Char"), "TRUE");
+}
+
 TEST(LoadSettingsTest, AcceptsBomCrLfAndLongestAllowedLine) {
   TempFolder dir;
   const std::string folder = "C:\\" + std::string(198 - 12, 'x');  // "NORBIQUA=" + 189 = 198
@@ -118,25 +128,36 @@ TEST_P(SettingsErrorTest, NamesFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsErrorTest,
     testing::Values(
-        ErrorCase{"UnknownEmptySection", "[Databases]\nLive=x\n[Outra]\n", 3, "seção desconhecida"},
+        ErrorCase{"UnknownEmptySection", "[Databases]\nLive=x\n[Outra]\n", 3, "seção desconhecida [Outra]"},
         ErrorCase{"UnknownSectionWithKey", "[SQLConnection3]\nUser_Name=x\n", 1,
-                  "seção desconhecida"},
-        ErrorCase{"KeyBeforeAnySection", "\nLive=x\n", 2, "seção desconhecida"},
+                  "seção desconhecida [SQLConnection3]"},
+        ErrorCase{"KeyBeforeAnySection", "\nLive=x\n", 2, "chave antes de qualquer seção"},
         ErrorCase{"UnknownKeyNamed", "[Databases]\nLive=x\nBackup=y\n", 3,
-                  "chave desconhecida \"Backup\""},
+                  "chave desconhecida na seção [Databases]: \"Backup\""},
         ErrorCase{"UnknownConnectionKey", "[SQLConnection1]\nUser_Name=x\nHostName=y\n", 3,
-                  "chave desconhecida"},
-        ErrorCase{"UnknownAlias", "[Aliases]\nOUTRO=C:\\x\n", 2, "chave desconhecida"},
-        ErrorCase{"LineWithoutEquals", "[Databases]\nLive\n", 2, "linha malformada"},
+                  "chave desconhecida na seção [SQLConnection1]: \"HostName\""},
+        ErrorCase{"UnknownAlias", "[Aliases]\nOUTRO=C:\\x\n", 2, "chave desconhecida na seção [Aliases]: \"OUTRO\""},
+        ErrorCase{"LineWithoutEquals", "[Databases]\nLive C  ; o banco\n", 2,
+                  "linha sem \"=\" na seção [Databases] (esperado chave=valor): \"Live C\""},
         ErrorCase{"UnclosedSection", "[Databases\nLive=x\n", 1, "linha malformada"},
         ErrorCase{"IndentedContinuation", "[Databases]\nLive=x\n  y\n", 3, "linha recuada"},
         ErrorCase{"LineTooLong", "[Aliases]\nNORBIQUA=C:\\" + std::string(199 - 12, 'x') + "\n", 2,
                   "linha longa demais"},
         ErrorCase{"CommentTooLong", "; " + std::string(197, 'c') + "\n[Databases]\n", 1,
                   "linha longa demais"},
-        ErrorCase{"RelativeDriveFolder", "[Drives]\nC=" + kSrv + "/c\nD=srv/d\n", 3, "caminho absoluto"},
-        ErrorCase{"DriveKeyNotALetter", "[Drives]\nCD=/srv/cd\n", 2, "unidade inválida"},
-        ErrorCase{"DriveKeyDigit", "[Drives]\n1=/srv/1\n", 2, "unidade inválida"}),
+        ErrorCase{"RelativeDriveFolder", "[Drives]\nC=" + kSrv + "/c\nD=srv/d\n", 3,
+                  "na seção [Drives], a pasta da unidade D deve ser um caminho absoluto: \"srv/d\""},
+        ErrorCase{"DriveKeyNotALetter", "[Drives]\nCD=/srv/cd\n", 2, "unidade inválida na seção [Drives]"},
+        ErrorCase{"DriveKeyDigit", "[Drives]\n1=/srv/1\n", 2, "unidade inválida"},
+        ErrorCase{"FlagNeitherTrueNorFalse", "[SQLConnection1]\nWaitOnLocks=Talvez\n", 2,
+                  "valor não aceito para WaitOnLocks na seção [SQLConnection1]: \"Talvez\" (aceitos: True, False)"},
+        ErrorCase{"BackupFlag", "[SQLConnection2]\ncommitretain=sim\n", 2,
+                  "valor não aceito para CommitRetain na seção [SQLConnection2]: \"sim\" (aceitos: True, False)"},
+        ErrorCase{"EmptyFlag", "[SQLConnection1]\nTrim Char=\n", 2, "valor não aceito para Trim Char"},
+        ErrorCase{"DialectTwo", "[SQLConnection1]\nSQLDialect=2\n", 2,
+                  "valor não aceito para SQLDialect na seção [SQLConnection1]: \"2\" (aceitos: 1, 3)"},
+        ErrorCase{"DialectNine", "[SQLConnection2]\nSQLDialect=9\n", 2, "(aceitos: 1, 3)"},
+        ErrorCase{"ValueShownAsUtf8", "[SQLConnection1]\nWaitOnLocks=N\xE3o\n", 2, "\"N\xC3\xA3o\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Whatever goes wrong, the message must not carry a password: neither the

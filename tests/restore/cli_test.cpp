@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "backup_folders.h"
@@ -170,6 +171,42 @@ TEST_F(CliTest, ExitStatusTellsHowTheRunEnded) {
   const CliResult no_file = Cli({"--config", WriteConfig().string(), "01/02/24", "15/02/24"});
   EXPECT_EQ(no_file.status, 3) << no_file.err;
   EXPECT_NE(no_file.err.find("ErrosDoVorlacim.txt"), std::string::npos) << no_file.err;
+}
+
+// A failure that ends the run is explained in Portuguese; the client's own
+// message follows as the detail, and the run log itself is left alone.
+TEST_F(CliTest, RunEndingFailureIsExplainedWithTheClientsMessageAsDetail) {
+  InsertTypicalOrder(LocalBackup());
+  const Settings saved = settings_;
+  struct Case {
+    const char* what;
+    std::function<void(Settings&)> spoil;
+    std::string explanation;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"nobody listens", [](Settings& s) { s.live_database = "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd"; },
+       "O servidor do banco de dados não respondeu.", "Unable to complete network request"},
+      {"wrong password", [](Settings& s) { s.live_params.Set("Password", "nao-e-esta"); },
+       "O servidor do banco de dados recusou o usuário ou a senha.", "password"},
+      {"no such file", [](Settings& s) { s.live_database += ".nao"; },
+       "O arquivo do banco de dados não existe, não pôde ser lido ou não é um banco de dados.", "I/O error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_ = saved;
+    c.spoil(settings_);
+    const CliResult r = Cli({"--config", WriteConfig().string(), "01/02/24", "15/02/24"});
+    EXPECT_EQ(r.status, 1);
+    const std::string heading = "vorlacim-cli: a restauração foi interrompida por uma falha: " + c.explanation;
+    EXPECT_EQ(r.err.rfind(heading, 0), 0u) << r.err;
+    const std::size_t detail = r.err.find("\n  Detalhe: ");
+    ASSERT_NE(detail, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.detail, detail), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Detalhe"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("nao-e-esta"), std::string::npos) << r.err;
+  }
+  settings_ = saved;
 }
 
 // A period the run could not use is refused before the settings are read

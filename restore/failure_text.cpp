@@ -1,0 +1,54 @@
+#include "failure_text.h"
+
+#include "database_error.h"
+#include "path_map.h"
+
+namespace vorlacim {
+namespace {
+
+const char* Explanation(DatabaseFault fault) {
+  switch (fault) {
+    case DatabaseFault::ServerUnreachable:
+      return "O servidor do banco de dados não respondeu. Verifique se o computador do servidor está "
+             "ligado, se o serviço do banco de dados está em execução e se a rede funciona; depois, "
+             "tente de novo.";
+    case DatabaseFault::LoginRefused:
+      return "O servidor do banco de dados recusou o usuário ou a senha. Confira User_Name e Password "
+             "no arquivo de configuração.";
+    case DatabaseFault::FileUnavailable:
+      return "O arquivo do banco de dados não existe, não pôde ser lido ou não é um banco de dados. "
+             "Confira o caminho no arquivo de configuração e se o arquivo está no lugar.";
+    case DatabaseFault::OpenedByAnotherEngine:
+      return "O arquivo do banco de dados já está aberto de outra forma: pelo servidor, enquanto este "
+             "programa tenta abri-lo diretamente, ou por outro programa que o abriu diretamente. Faça "
+             "todos usarem o servidor (ou feche o outro programa) e tente de novo.";
+    case DatabaseFault::ConnectionLost:
+      return "A conexão com o servidor do banco de dados caiu ou foi encerrada pelo servidor. Verifique "
+             "a rede e o servidor e rode a restauração de novo: o que já foi restaurado fica no banco, "
+             "e o que falta é restaurado na próxima vez.";
+    case DatabaseFault::LockConflict:
+      return "Outro usuário está alterando os mesmos registros do banco de dados. Espere um pouco e rode "
+             "a restauração de novo.";
+    case DatabaseFault::Other:
+      break;
+  }
+  return "O banco de dados recusou uma operação.";
+}
+
+}  // namespace
+
+FailureText ExplainFailure(const std::exception& error) {
+  if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
+    return {Explanation(FaultOf(*database)), database->what()};
+  }
+  if (dynamic_cast<const UnmappedPathError*>(&error)) {
+    return {"Um caminho das configurações está numa unidade que o mapa de unidades não cobre. "
+            "Acrescente a unidade à seção [Drives] do arquivo de configuração (por exemplo "
+            "C=/srv/norbiqua/c) e tente de novo.",
+            error.what()};
+  }
+  // Our own messages are already the operator's.
+  return {error.what(), {}};
+}
+
+}  // namespace vorlacim

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace vorlacim {
+
+// A failure that ended a run or kept it from starting, told to the operator:
+// a short explanation in Portuguese of what happened and what to check, and
+// the client's own message as the detail (empty when the explanation is all
+// there is). Both UTF-8.
+struct FailureText {
+  std::string explanation;
+  std::string detail;
+};
+
+FailureText ExplainFailure(const std::exception& error);
+
+}  // namespace vorlacim
