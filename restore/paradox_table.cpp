@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "file_system.h"
-#include "stations_table.h"
 #include "table_code_page.h"
 #include "text_encoding.h"
 
@@ -49,22 +48,6 @@ constexpr int kCurrencyType = 0x05;
 constexpr int kNumberType = 0x06;
 constexpr int kAutoIncType = 0x16;
 
-[[noreturn]] void Damaged(const std::filesystem::path& file, const std::string& reason) {
-  throw StationsTableError("Tabela de estações danificada: " + Utf8FromPath(file) + " (" + reason + ")");
-}
-
-std::uint32_t U16(std::span<const unsigned char> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8;
-}
-
-std::uint32_t U32(std::span<const unsigned char> b, std::size_t at) {
-  return U16(b, at) | U16(b, at + 2) << 16;
-}
-
-std::int32_t S16(std::span<const unsigned char> b, std::size_t at) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(U16(b, at)));
-}
-
 std::string SystemReason(int error) {
   switch (error) {
     case ENOENT: return "arquivo não encontrado";
@@ -72,10 +55,6 @@ std::string SystemReason(int error) {
     case EPERM: return "sem permissão de leitura";
     default: return std::strerror(error);
   }
-}
-
-[[noreturn]] void Unreadable(const std::filesystem::path& file, const std::string& reason) {
-  throw StationsTableError("Não foi possível ler a tabela de estações " + Utf8FromPath(file) + " (" + reason + ")");
 }
 
 bool AllZero(std::span<const unsigned char> data) {
@@ -128,149 +107,233 @@ std::string NumberText(int type, std::span<const unsigned char> data) {
   }
 }
 
-}  // namespace
 
-Table ParseParadoxTable(std::span<const unsigned char> b, const std::filesystem::path& file) {
+// The file's bytes with the file's name, to word a refusal.
+class TableBytes {
+ public:
+  TableBytes(std::span<const unsigned char> bytes, const std::filesystem::path& file)
+      : bytes_(bytes), file_(file) {}
+
+  std::size_t size() const { return bytes_.size(); }
+  const unsigned char* data() const { return bytes_.data(); }
+  int Byte(std::size_t at) const { return bytes_[at]; }
+  std::uint32_t U16(std::size_t at) const {
+    return static_cast<std::uint32_t>(bytes_[at]) | static_cast<std::uint32_t>(bytes_[at + 1]) << 8;
+  }
+  std::uint32_t U32(std::size_t at) const { return U16(at) | U16(at + 2) << 16; }
+  std::int32_t S16(std::size_t at) const { return static_cast<std::int16_t>(static_cast<std::uint16_t>(U16(at))); }
+  std::span<const unsigned char> Sub(std::size_t at, std::size_t count) const { return bytes_.subspan(at, count); }
+
+  [[noreturn]] void Damaged(const std::string& reason) const {
+    throw TableError(TableError::Kind::Damaged, file_, reason);
+  }
+  [[noreturn]] void Unreadable(const std::string& reason) const {
+    throw TableError(TableError::Kind::Unreadable, file_, reason);
+  }
+
+ private:
+  std::span<const unsigned char> bytes_;
+  const std::filesystem::path& file_;
+};
+
+// The fixed part of the header, each number checked against the file.
+struct Header {
+  int version = 0;
+  std::size_t header_size = 0;
+  std::size_t block_size = 0;
+  std::size_t record_size = 0;
+  std::size_t fields_at = 0;  // where the field descriptors begin
+  int code_page = 0;
+};
+
+Header ReadHeader(const TableBytes& b) {
   const std::size_t size = b.size();
-  if (size < kFixedHeader) Damaged(file, "arquivo curto demais: " + std::to_string(size) + " bytes");
+  if (size < kFixedHeader) b.Damaged("arquivo curto demais: " + std::to_string(size) + " bytes");
 
-  const int file_type = b[kFileType];
+  const int file_type = b.Byte(kFileType);
   if (file_type != kKeyedTable && file_type != kUnkeyedTable) {
-    Damaged(file, "tipo de arquivo desconhecido: " + std::to_string(file_type));
+    b.Damaged("tipo de arquivo desconhecido: " + std::to_string(file_type));
   }
-  const int version = b[kVersion];
+  Header h;
+  h.version = b.Byte(kVersion);
   // 3 is format 3.0, 12 is 7.0.
-  if (version < 3 || version > 12) Damaged(file, "versão de formato desconhecida: " + std::to_string(version));
+  if (h.version < 3 || h.version > 12) b.Damaged("versão de formato desconhecida: " + std::to_string(h.version));
 
-  const std::size_t header_size = U16(b, kHeaderSize);
-  const std::size_t block_kib = b[kBlockKib];
-  const std::size_t record_size = U16(b, kRecordSize);
-  if (block_kib < 1 || block_kib > 32) Damaged(file, "tamanho de bloco inválido: " + std::to_string(block_kib) + " KiB");
-  const std::size_t block_size = block_kib * 1024;
-  const std::size_t fields_at = version >= 5 ? kFixedHeaderV4 : kFixedHeader;
-  if (header_size < fields_at || header_size > size) {
-    Damaged(file, "tamanho de cabeçalho inválido: " + std::to_string(header_size));
+  h.header_size = b.U16(kHeaderSize);
+  const auto block_kib = static_cast<std::size_t>(b.Byte(kBlockKib));
+  h.record_size = b.U16(kRecordSize);
+  if (block_kib < 1 || block_kib > 32) b.Damaged("tamanho de bloco inválido: " + std::to_string(block_kib) + " KiB");
+  h.block_size = block_kib * 1024;
+  h.fields_at = h.version >= 5 ? kFixedHeaderV4 : kFixedHeader;
+  if (h.header_size < h.fields_at || h.header_size > size) {
+    b.Damaged("tamanho de cabeçalho inválido: " + std::to_string(h.header_size));
   }
-  if (record_size == 0 || record_size + kBlockHeader > block_size) {
-    Damaged(file, "tamanho de registro inválido: " + std::to_string(record_size));
+  if (h.record_size == 0 || h.record_size + kBlockHeader > h.block_size) {
+    b.Damaged("tamanho de registro inválido: " + std::to_string(h.record_size));
   }
 
-  std::uint32_t encryption = U32(b, kEncryption);
-  if (encryption == kEncryptionElsewhere) encryption = version >= 5 ? U32(b, kEncryptionV4) : 0;
+  std::uint32_t encryption = b.U32(kEncryption);
+  if (encryption == kEncryptionElsewhere) encryption = h.version >= 5 ? b.U32(kEncryptionV4) : 0;
   // The values would be scrambled bytes read as if they were text.
-  if (encryption != 0) Damaged(file, "tabela protegida por senha");
+  if (encryption != 0) b.Damaged("tabela protegida por senha");
 
-  Table table;
-  if (version >= 5) table.code_page = static_cast<int>(U16(b, kCodePageV4));
+  if (h.version >= 5) h.code_page = static_cast<int>(b.U16(kCodePageV4));
+  return h;
+}
 
-  // Field descriptors, then the table-name pointer, one pointer per field
-  // name, the table name, and the field names: all inside the header.
-  const std::size_t field_count = U16(b, kFieldCount);
+// Field descriptors, then the table-name pointer, one pointer per field
+// name, the table name, and the field names: all inside the header.
+std::vector<Field> ReadFields(const TableBytes& b, const Header& h) {
+  const std::size_t field_count = b.U16(kFieldCount);
   if (field_count < 1 || field_count > 255) {
-    Damaged(file, "número de campos inválido: " + std::to_string(field_count));
+    b.Damaged("número de campos inválido: " + std::to_string(field_count));
   }
-  const std::size_t table_name_bytes = version == 12 ? 261 : 79;
-  std::size_t names_at = fields_at + field_count * (2 + 4) + 4 + table_name_bytes;
-  if (names_at > header_size) Damaged(file, "descrição dos campos maior que o cabeçalho");
+  const std::size_t table_name_bytes = h.version == 12 ? 261 : 79;
+  std::size_t names_at = h.fields_at + field_count * (2 + 4) + 4 + table_name_bytes;
+  if (names_at > h.header_size) b.Damaged("descrição dos campos maior que o cabeçalho");
+  std::vector<Field> fields;
   std::size_t lengths = 0;
   for (std::size_t i = 0; i < field_count; ++i) {
-    const int type = b[fields_at + 2 * i];
-    const int length = type == kBcdType ? kBcdBytes : b[fields_at + 2 * i + 1];
-    if (type == 0 || length == 0) Damaged(file, "campo " + std::to_string(i + 1) + " sem tipo ou tamanho");
-    table.fields.push_back(Field{{}, type, length});
+    const int type = b.Byte(h.fields_at + 2 * i);
+    const int length = type == kBcdType ? kBcdBytes : b.Byte(h.fields_at + 2 * i + 1);
+    if (type == 0 || length == 0) b.Damaged("campo " + std::to_string(i + 1) + " sem tipo ou tamanho");
+    fields.push_back(Field{{}, type, length});
     lengths += static_cast<std::size_t>(length);
   }
-  if (lengths != record_size) {
-    Damaged(file, "os campos somam " + std::to_string(lengths) + " bytes, o registro tem " +
-                      std::to_string(record_size));
+  if (lengths != h.record_size) {
+    b.Damaged("os campos somam " + std::to_string(lengths) + " bytes, o registro tem " +
+              std::to_string(h.record_size));
   }
-  for (std::size_t i = 0; i < field_count; ++i) {
-    const void* end = std::memchr(b.data() + names_at, 0, header_size - names_at);
-    if (end == nullptr) Damaged(file, "nomes dos campos fora do cabeçalho");
-    const std::size_t name_end = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - b.data());
+  for (Field& field : fields) {
+    const void* end = std::memchr(b.data() + names_at, 0, h.header_size - names_at);
+    if (end == nullptr) b.Damaged("nomes dos campos fora do cabeçalho");
+    const auto name_end = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - b.data());
     const std::string_view name(reinterpret_cast<const char*>(b.data()) + names_at, name_end - names_at);
     // Field names are matched as ASCII; converting them only matters for messages.
-    table.fields[i].name = TableTextToWindows1252(name, table.code_page).value_or(std::string(name));
+    field.name = TableTextToWindows1252(name, h.code_page).value_or(std::string(name));
     names_at = name_end + 1;
   }
+  return fields;
+}
 
-  // The data blocks: each one once, inside the file, no more of them than
-  // the header counts, and together holding the header's record count.
-  const std::size_t blocks_in_file = (size - header_size) / block_size;
-  const std::size_t blocks_claimed = U16(b, kFileBlocks);
-  const std::uint32_t claimed_records = U32(b, kRecordCount);
+struct BlockRecords {
+  std::size_t data_at;  // the block's first record, as an offset in the file
+  std::size_t count;
+};
+
+// The data blocks in chain order: each one once, inside the file, no more of
+// them than the header counts, and together holding the header's record
+// count. So every record they give lies inside its block, and the block
+// inside the file.
+std::vector<BlockRecords> WalkBlocks(const TableBytes& b, const Header& h) {
+  const std::size_t blocks_in_file = (b.size() - h.header_size) / h.block_size;
+  const std::size_t blocks_claimed = b.U16(kFileBlocks);
+  const std::uint32_t claimed_records = b.U32(kRecordCount);
   std::vector<bool> seen(blocks_in_file + 1, false);
-  std::vector<std::pair<std::size_t, std::size_t>> extents;  // data start and record count per block
-  std::size_t visited = 0;
+  std::vector<BlockRecords> blocks;
   std::uint64_t records = 0;
-  for (std::size_t block = U16(b, kFirstBlock); block != 0;) {
-    if (block > blocks_in_file) Damaged(file, "bloco " + std::to_string(block) + " fora do arquivo");
-    if (seen[block]) Damaged(file, "cadeia de blocos em laço no bloco " + std::to_string(block));
-    if (++visited > blocks_claimed) Damaged(file, "mais blocos encadeados que os " + std::to_string(blocks_claimed) + " do cabeçalho");
-    seen[block] = true;
-    const std::size_t at = header_size + (block - 1) * block_size;
-    // Bytes used minus one record: -record size for an empty block.
-    const std::int32_t used = S16(b, at + 4) + static_cast<std::int32_t>(record_size);
-    if (used < 0 || static_cast<std::size_t>(used) + kBlockHeader > block_size ||
-        static_cast<std::size_t>(used) % record_size != 0) {
-      Damaged(file, "bloco " + std::to_string(block) + " com tamanho de dados inválido");
+  for (std::size_t block = b.U16(kFirstBlock); block != 0;) {
+    if (block > blocks_in_file) b.Damaged("bloco " + std::to_string(block) + " fora do arquivo");
+    if (seen[block]) b.Damaged("cadeia de blocos em laço no bloco " + std::to_string(block));
+    if (blocks.size() + 1 > blocks_claimed) {
+      b.Damaged("mais blocos encadeados que os " + std::to_string(blocks_claimed) + " do cabeçalho");
     }
-    extents.emplace_back(at + kBlockHeader, static_cast<std::size_t>(used) / record_size);
-    records += extents.back().second;
-    block = U16(b, at);
+    seen[block] = true;
+    const std::size_t at = h.header_size + (block - 1) * h.block_size;
+    // Bytes used minus one record: -record size for an empty block.
+    const std::int32_t used = b.S16(at + 4) + static_cast<std::int32_t>(h.record_size);
+    if (used < 0 || static_cast<std::size_t>(used) + kBlockHeader > h.block_size ||
+        static_cast<std::size_t>(used) % h.record_size != 0) {
+      b.Damaged("bloco " + std::to_string(block) + " com tamanho de dados inválido");
+    }
+    blocks.push_back({at + kBlockHeader, static_cast<std::size_t>(used) / h.record_size});
+    records += blocks.back().count;
+    block = b.U16(at);
   }
   if (records != claimed_records) {
-    Damaged(file, "o cabeçalho indica " + std::to_string(claimed_records) + " registros, os blocos têm " +
-                      std::to_string(records));
+    b.Damaged("o cabeçalho indica " + std::to_string(claimed_records) + " registros, os blocos têm " +
+              std::to_string(records));
   }
+  return blocks;
+}
 
-  // Every number used below was bounded above: the records of a block lie
-  // inside the block, and the block inside the file.
-  table.rows.reserve(static_cast<std::size_t>(records));
-  for (const auto& [data_at, count] : extents) {
-    for (std::size_t r = 0; r < count; ++r) {
-      std::size_t at = data_at + r * record_size;
-      std::vector<std::string>& row = table.rows.emplace_back();
-      row.reserve(table.fields.size());
-      for (const Field& field : table.fields) {
-        const auto data = b.subspan(at, static_cast<std::size_t>(field.length));
-        at += data.size();
-        if (field.type != kAlphaType) {
-          row.push_back(NumberText(field.type, data));
-          continue;
-        }
-        // Padding after the text is NUL; everything before it is the value.
-        const auto* text = reinterpret_cast<const char*>(data.data());
-        const std::string_view value(text, strnlen(text, data.size()));
-        std::optional<std::string> converted = TableTextToWindows1252(value, table.code_page);
-        if (!converted) {
-          Unreadable(file, "registro " + std::to_string(table.rows.size()) + ": página de código " +
-                               std::to_string(table.code_page) + " não suportada");
-        }
-        row.push_back(std::move(*converted));
-      }
+// One text per field of the record at `at`, the table's record `number` (from 0).
+std::vector<std::string> DecodeRecord(const TableBytes& b, std::size_t at, const std::vector<Field>& fields,
+                                      int code_page, std::size_t number) {
+  std::vector<std::string> row;
+  row.reserve(fields.size());
+  for (const Field& field : fields) {
+    const auto data = b.Sub(at, static_cast<std::size_t>(field.length));
+    at += data.size();
+    if (field.type != kAlphaType) {
+      row.push_back(NumberText(field.type, data));
+      continue;
+    }
+    // Padding after the text is NUL; everything before it is the value.
+    const auto* text = reinterpret_cast<const char*>(data.data());
+    const std::string_view value(text, strnlen(text, data.size()));
+    std::optional<std::string> converted = TableTextToWindows1252(value, code_page);
+    if (!converted) {
+      b.Unreadable("registro " + std::to_string(number) + ": página de código " + std::to_string(code_page) +
+                   " não suportada");
+    }
+    row.push_back(std::move(*converted));
+  }
+  return row;
+}
+
+}  // namespace
+
+TableError::TableError(Kind kind, std::filesystem::path file, std::string reason)
+    : std::runtime_error(Worded("tabela Paradox", kind, file, reason)),
+      kind_(kind),
+      file_(std::move(file)),
+      reason_(std::move(reason)) {}
+
+std::string TableError::Message(std::string_view table) const { return Worded(table, kind_, file_, reason_); }
+
+std::string TableError::Worded(std::string_view table, Kind kind, const std::filesystem::path& file,
+                               const std::string& reason) {
+  const std::string name = Utf8FromPath(file);
+  switch (kind) {
+    case Kind::CannotOpen: return "Não foi possível abrir a " + std::string(table) + " " + name + " (" + reason + ")";
+    case Kind::Unreadable: return "Não foi possível ler a " + std::string(table) + " " + name + " (" + reason + ")";
+    case Kind::Damaged: break;
+  }
+  std::string sentence(table);
+  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+  return sentence + " danificada: " + name + " (" + reason + ")";
+}
+
+Table ParseParadoxTable(std::span<const unsigned char> bytes, const std::filesystem::path& file) {
+  const TableBytes b(bytes, file);
+  const Header header = ReadHeader(b);
+  Table table;
+  table.code_page = header.code_page;
+  table.fields = ReadFields(b, header);
+  for (const BlockRecords& block : WalkBlocks(b, header)) {
+    for (std::size_t r = 0; r < block.count; ++r) {
+      table.rows.push_back(DecodeRecord(b, block.data_at + r * header.record_size, table.fields, table.code_page,
+                                        table.rows.size()));
     }
   }
   return table;
 }
 
 Table ReadParadoxTable(const std::filesystem::path& file) {
+  using Kind = TableError::Kind;
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    throw StationsTableError("Não foi possível abrir a tabela de estações " + Utf8FromPath(file) + " (" +
-                             SystemReason(ENOENT) + ")");
-  }
-  if (std::filesystem::is_directory(status)) Unreadable(file, "é uma pasta");
-  if (!ec && !std::filesystem::is_regular_file(status)) Unreadable(file, "não é um arquivo comum");
+  if (status.type() == std::filesystem::file_type::not_found) throw TableError(Kind::CannotOpen, file, SystemReason(ENOENT));
+  if (std::filesystem::is_directory(status)) throw TableError(Kind::Unreadable, file, "é uma pasta");
+  if (!ec && !std::filesystem::is_regular_file(status)) throw TableError(Kind::Unreadable, file, "não é um arquivo comum");
   const FilePtr fp = OpenFile(file, "rb");
-  if (!fp) {
-    throw StationsTableError("Não foi possível abrir a tabela de estações " + Utf8FromPath(file) + " (" +
-                             SystemReason(errno) + ")");
-  }
+  if (!fp) throw TableError(Kind::CannotOpen, file, SystemReason(errno));
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) Unreadable(file, ec.message());
-  if (size > kMaxTableBytes) Damaged(file, "arquivo grande demais: " + std::to_string(size) + " bytes");
+  if (ec) throw TableError(Kind::Unreadable, file, ec.message());
+  if (size > kMaxTableBytes) {
+    throw TableError(Kind::Damaged, file, "arquivo grande demais: " + std::to_string(size) + " bytes");
+  }
   // Read one byte past the size seen, so a file that grew meanwhile is noticed.
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size) + 1);
   std::size_t got = 0;
@@ -279,8 +342,8 @@ Table ReadParadoxTable(const std::filesystem::path& file) {
     if (n == 0) break;
     got += n;
   }
-  if (std::ferror(fp.get())) Unreadable(file, SystemReason(errno));
-  if (got > size) Damaged(file, "o arquivo mudou durante a leitura");
+  if (std::ferror(fp.get())) throw TableError(Kind::Unreadable, file, SystemReason(errno));
+  if (got > size) throw TableError(Kind::Damaged, file, "o arquivo mudou durante a leitura");
   bytes.resize(got);
   return ParseParadoxTable(bytes, file);
 }

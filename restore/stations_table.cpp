@@ -14,7 +14,12 @@ StationsTable::StationsTable(std::filesystem::path file) : file_(std::move(file)
 
 void StationsTable::Open() {
   Close();
-  paradox::Table table = paradox::ReadParadoxTable(file_);
+  paradox::Table table;
+  try {
+    table = paradox::ReadParadoxTable(file_);
+  } catch (const paradox::TableError& e) {
+    throw StationsTableError(e.Message("tabela de estações"));
+  }
   field_names_.clear();
   for (paradox::Field& field : table.fields) field_names_.push_back(std::move(field.name));
   rows_ = std::move(table.rows);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -175,6 +176,8 @@ struct DamagedCase {
   const char* name;
   // Makes the file to open inside the folder given; returns its path.
   std::function<fs::path(const fs::path&)> make;
+  // The error's text, "{file}" standing for the file's path.
+  std::string message;
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
@@ -205,7 +208,9 @@ TEST_P(DamagedTableTest, OpenThrowsStationsTableError) {
     table.Open();
     FAIL() << "Open accepted the file";
   } catch (const StationsTableError& e) {
-    EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    std::string expected = c.message;
+    expected.replace(expected.find("{file}"), 6, file.string());
+    EXPECT_EQ(e.what(), expected);
   }
   EXPECT_FALSE(table.Active());
 }
@@ -213,59 +218,124 @@ TEST_P(DamagedTableTest, OpenThrowsStationsTableError) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedTableTest,
     ::testing::Values(
-        DamagedCase{"EmptyFile", [](const fs::path& d) { return WriteFile(d, {}); }},
+        DamagedCase{"EmptyFile", [](const fs::path& d) { return WriteFile(d, {}); },
+                    "Tabela de estações danificada: {file} (arquivo curto demais: 0 bytes)"},
         DamagedCase{"RandomBytes",
                     [](const fs::path& d) {
                       std::mt19937 gen(20240611);
                       std::vector<unsigned char> b(8192);
                       for (auto& x : b) x = static_cast<unsigned char>(gen());
                       return WriteFile(d, b);
-                    }},
+                    },
+                    "Tabela de estações danificada: {file} (tipo de arquivo desconhecido: 180)"},
         DamagedCase{"TextFile",
                     [](const fs::path& d) {
                       const std::string text = "Estacao;AtCaixa\r\n01;C:\\Farmacia\\CAIXA001\r\n";
                       return WriteFile(d, {text.begin(), text.end()});
-                    }},
-        DamagedCase{"TruncatedInFixedHeader", Truncated("CONTACTS.DB", 0x40)},
-        DamagedCase{"TruncatedInFieldNames", Truncated("CONTACTS.DB", 0x150)},
-        DamagedCase{"TruncatedInFirstBlock", Truncated("CONTACTS.DB", kBlock1 + 100)},
-        DamagedCase{"TruncatedAfterFirstBlock", Truncated("CONTACTS.DB", kBlock1 + 0x800)},
-        DamagedCase{"TruncatedByOneByte", Truncated("CONTACTS.DB", 8191)},
-        DamagedCase{"Format30Truncated", Truncated("EMPLOYEE.DB", 1000)},
+                    },
+                    "Tabela de estações danificada: {file} (arquivo curto demais: 42 bytes)"},
+        DamagedCase{"TruncatedInFixedHeader", Truncated("CONTACTS.DB", 0x40),
+                    "Tabela de estações danificada: {file} (arquivo curto demais: 64 bytes)"},
+        DamagedCase{"TruncatedInFieldNames", Truncated("CONTACTS.DB", 0x150),
+                    "Tabela de estações danificada: {file} (tamanho de cabeçalho inválido: 2048)"},
+        DamagedCase{"TruncatedInFirstBlock", Truncated("CONTACTS.DB", kBlock1 + 100),
+                    "Tabela de estações danificada: {file} (bloco 1 fora do arquivo)"},
+        DamagedCase{"TruncatedAfterFirstBlock", Truncated("CONTACTS.DB", kBlock1 + 0x800),
+                    "Tabela de estações danificada: {file} (bloco 2 fora do arquivo)"},
+        DamagedCase{"TruncatedByOneByte", Truncated("CONTACTS.DB", 8191),
+                    "Tabela de estações danificada: {file} (bloco 3 fora do arquivo)"},
+        DamagedCase{"Format30Truncated", Truncated("EMPLOYEE.DB", 1000),
+                    "Tabela de estações danificada: {file} (bloco 1 fora do arquivo)"},
         DamagedCase{"HeaderClaimsFarMoreRecords",
-                    Patched("CONTACTS.DB", [](auto& b) { PutU32(b, 0x06, 0x7FFFFFFF); })},
+                    Patched("CONTACTS.DB", [](auto& b) { PutU32(b, 0x06, 0x7FFFFFFF); }),
+                    "Tabela de estações danificada: {file} (o cabeçalho indica 2147483647 registros, os blocos têm 55)"},
         DamagedCase{"HeaderClaimsOneRecordMore",
-                    Patched("CONTACTS.DB", [](auto& b) { PutU32(b, 0x06, 56); })},
+                    Patched("CONTACTS.DB", [](auto& b) { PutU32(b, 0x06, 56); }),
+                    "Tabela de estações danificada: {file} (o cabeçalho indica 56 registros, os blocos têm 55)"},
         DamagedCase{"BlockChainLoopsOnItself",
-                    Patched("CONTACTS.DB", [](auto& b) { PutU16(b, kBlock1, 1); })},
+                    Patched("CONTACTS.DB", [](auto& b) { PutU16(b, kBlock1, 1); }),
+                    "Tabela de estações danificada: {file} (cadeia de blocos em laço no bloco 1)"},
         DamagedCase{"BlockChainLoopsBackToFirst",
-                    Patched("CONTACTS.DB", [](auto& b) { PutU16(b, kBlock3, 1); })},
+                    Patched("CONTACTS.DB", [](auto& b) { PutU16(b, kBlock3, 1); }),
+                    "Tabela de estações danificada: {file} (cadeia de blocos em laço no bloco 1)"},
         DamagedCase{"BlockChainPointsOutsideFile",
-                    Patched("CONTACTS.DB", [](auto& b) { PutU16(b, kBlock1, 0x4000); })},
+                    Patched("CONTACTS.DB", [](auto& b) { PutU16(b, kBlock1, 0x4000); }),
+                    "Tabela de estações danificada: {file} (bloco 16384 fora do arquivo)"},
         DamagedCase{"BlockClaimsMoreBytesThanItHolds",
-                    Patched("CONTACTS.DB", [](auto& b) { PutU16(b, kBlock1 + 4, 0x7FFF); })},
+                    Patched("CONTACTS.DB", [](auto& b) { PutU16(b, kBlock1 + 4, 0x7FFF); }),
+                    "Tabela de estações danificada: {file} (bloco 1 com tamanho de dados inválido)"},
         DamagedCase{"FieldLongerThanRecord",
-                    Patched("CONTACTS.DB", [](auto& b) { b.at(0x79) = 0xFF; })},
+                    Patched("CONTACTS.DB", [](auto& b) { b.at(0x79) = 0xFF; }),
+                    "Tabela de estações danificada: {file} (os campos somam 320 bytes, o registro tem 75)"},
         DamagedCase{"RecordSizeDisagreesWithFields",
-                    Patched("CONTACTS.DB", [](auto& b) { PutU16(b, 0x00, 74); })},
-        DamagedCase{"ZeroBlockSize", Patched("CONTACTS.DB", [](auto& b) { b.at(0x05) = 0; })},
-        DamagedCase{"IndexFileType", Patched("CONTACTS.DB", [](auto& b) { b.at(0x04) = 1; })},
-        DamagedCase{"NoFields", Patched("CONTACTS.DB", [](auto& b) { PutU16(b, 0x21, 0); })},
+                    Patched("CONTACTS.DB", [](auto& b) { PutU16(b, 0x00, 74); }),
+                    "Tabela de estações danificada: {file} (os campos somam 75 bytes, o registro tem 74)"},
+        DamagedCase{"ZeroBlockSize", Patched("CONTACTS.DB", [](auto& b) { b.at(0x05) = 0; }),
+                    "Tabela de estações danificada: {file} (tamanho de bloco inválido: 0 KiB)"},
+        DamagedCase{"IndexFileType", Patched("CONTACTS.DB", [](auto& b) { b.at(0x04) = 1; }),
+                    "Tabela de estações danificada: {file} (tipo de arquivo desconhecido: 1)"},
+        DamagedCase{"NoFields", Patched("CONTACTS.DB", [](auto& b) { PutU16(b, 0x21, 0); }),
+                    "Tabela de estações danificada: {file} (número de campos inválido: 0)"},
         DamagedCase{"HeaderSizeBeyondFile",
-                    Patched("EMPLOYEE.DB", [](auto& b) { PutU16(b, 0x02, 0xF000); })},
-        DamagedCase{"PasswordProtected", Patched("EMPLOYEE.DB", [](auto& b) { PutU32(b, 0x25, 0x1234); })},
-        DamagedCase{"MissingFile", [](const fs::path& d) { return d / "estacoes.DB"; }},
+                    Patched("EMPLOYEE.DB", [](auto& b) { PutU16(b, 0x02, 0xF000); }),
+                    "Tabela de estações danificada: {file} (tamanho de cabeçalho inválido: 61440)"},
+        DamagedCase{"PasswordProtected", Patched("EMPLOYEE.DB", [](auto& b) { PutU32(b, 0x25, 0x1234); }),
+                    "Tabela de estações danificada: {file} (tabela protegida por senha)"},
+        DamagedCase{"MissingFile", [](const fs::path& d) { return d / "estacoes.DB"; },
+                    "Não foi possível abrir a tabela de estações {file} (arquivo não encontrado)"},
         DamagedCase{"Directory",
                     [](const fs::path& d) {
                       fs::create_directory(d / "estacoes.DB");
                       return d / "estacoes.DB";
-                    }}),
+                    },
+                    "Não foi possível ler a tabela de estações {file} (é uma pasta)"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The reader's own error: the kind of refusal and its reason, which the
+// stations table words as its own; the reader says "tabela Paradox".
+TEST(ParadoxTableErrorTest, EachRefusalCarriesItsKindAndReason) {
+  using Kind = paradox::TableError::Kind;
+  TempDir dir;
+  std::vector<unsigned char> other_code_page = ReadBytes(kFixtures / "CONTACTS.DB");
+  PutU16(other_code_page, kCodePageAt, 860);
+  other_code_page[kBlock1 + 7] = 0xC6;
+  const fs::path refused = WriteFile(dir.path(), other_code_page);
+  const fs::path missing = dir.path() / "missing.DB";
+  const fs::path empty = dir.path() / "empty.DB";
+  std::ofstream(empty).close();
+  struct Case {
+    const char* name;
+    fs::path file;
+    Kind kind;
+    std::string reason;
+    std::string what;
+  } cases[] = {
+      {"Damaged", empty, Kind::Damaged, "arquivo curto demais: 0 bytes",
+       "Tabela Paradox danificada: " + empty.string() + " (arquivo curto demais: 0 bytes)"},
+      {"Unreadable", refused, Kind::Unreadable, "registro 0: página de código 860 não suportada",
+       "Não foi possível ler a tabela Paradox " + refused.string() +
+           " (registro 0: página de código 860 não suportada)"},
+      {"CannotOpen", missing, Kind::CannotOpen, "arquivo não encontrado",
+       "Não foi possível abrir a tabela Paradox " + missing.string() + " (arquivo não encontrado)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      paradox::ReadParadoxTable(c.file);
+      ADD_FAILURE() << "the table was read";
+    } catch (const paradox::TableError& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+      EXPECT_EQ(e.file(), c.file);
+      EXPECT_EQ(e.reason(), c.reason);
+      EXPECT_EQ(e.what(), c.what);
+    }
+  }
+}
 
 // Whatever bytes a real table is changed into, reading it either gives rows
 // or the reader's own error: never another exception, a hang, or a read
 // outside the bytes (which the sanitizer build would catch).
-TEST(MutatedTableTest, EveryMutationEndsInRowsOrStationsTableError) {
+TEST(MutatedTableTest, EveryMutationEndsInRowsOrTheReadersError) {
   HangGuard guard(std::chrono::seconds(60));
   for (const char* fixture : {"CONTACTS.DB", "EMPLOYEE.DB", "AREACODES.DB"}) {
     const std::vector<unsigned char> original = ReadBytes(kFixtures / fixture);
@@ -283,7 +353,7 @@ TEST(MutatedTableTest, EveryMutationEndsInRowsOrStationsTableError) {
       try {
         const paradox::Table table = paradox::ParseParadoxTable(bytes, fixture);
         for (const auto& row : table.rows) ASSERT_EQ(row.size(), table.fields.size());
-      } catch (const StationsTableError&) {
+      } catch (const paradox::TableError&) {
         ++refused;
       }
     }
