@@ -157,15 +157,19 @@ int main(int argc, char** argv) {
     engine.SetProgress([&so_far](const RunProgress& progress) { so_far = progress.summary; });
     const RunOutcome outcome =
         engine.RestoreRun(options.first, options.last, options.preview ? RunMode::Preview : RunMode::Restore);
-    std::cerr << (options.preview ? "Resumo da simulação (nada foi gravado): " : "Resumo: ")
+    std::cerr << (outcome.stopped           ? "Resumo até a interrupção: "
+                  : options.preview         ? "Resumo da simulação (nada foi gravado): "
+                                            : "Resumo: ")
               << SummaryLine(outcome.summary) << '\n';
-    int status = 0;
+    // 128 + SIGINT, as a shell reports a program ended by Ctrl+C.
+    int status = outcome.stopped ? 130 : 0;
     if (!options.preview && !outcome.error_log_written) {
-      std::cerr << "vorlacim-cli: a restauração foi concluída, mas o arquivo de log não foi gravado: "
+      std::cerr << (outcome.stopped ? "vorlacim-cli: a restauração foi interrompida, mas o arquivo de log não foi gravado: "
+                                    : "vorlacim-cli: a restauração foi concluída, mas o arquivo de log não foi gravado: ")
                 << outcome.error_log_problem << '\n';
-      status = 3;
+      if (status == 0) status = 3;
     }
-    if (!WriteSummaryFile(options, outcome.summary, true) && status == 0) status = 4;
+    if (!WriteSummaryFile(options, outcome.summary, !outcome.stopped) && status == 0) status = 4;
     return status;
   } catch (const std::exception& e) {
     PrintFailure(options.preview ? "vorlacim-cli: a simulação foi interrompida por uma falha: "

@@ -11,8 +11,10 @@ std::string SummaryJson(const RunSummary& summary, bool completed) {
   auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
   std::string json = "{\n  \"simulacao\": " + flag(summary.preview) +
                      ",\n  \"concluida\": " + flag(completed) +
+                     ",\n  \"interrompida\": " + flag(summary.stopped) +
                      ",\n  \"restaurados\": " + std::to_string(summary.Restored()) +
-                     ",\n  \"falhas\": " + std::to_string(summary.Failed()) + ",\n  \"tabelas\": {\n";
+                     ",\n  \"falhas\": " + std::to_string(summary.Failed()) +
+                     ",\n  \"divergentes\": " + std::to_string(summary.divergent) + ",\n  \"tabelas\": {\n";
   for (std::size_t i = 0; i < kSummaryTables.size(); ++i) {
     // Table names are plain upper-case letters: nothing to escape.
     json += "    \"" + std::string(kSummaryTables[i]->name) +

@@ -3,6 +3,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -104,15 +105,32 @@ unsigned DialectOf(const ParamList& params) {
 // `autocommit`: the server commits (retaining the handle) after every
 // statement that changed data, so each statement still takes effect on its
 // own without a start and a commit of its own on the wire.
-std::string Tpb(bool read_only, bool wait, bool autocommit = false) {
+// `lock_timeout`: seconds a waiting statement waits for a lock before it
+// fails with the server's lock error; 0 waits as long as the lock is held.
+std::string Tpb(bool read_only, bool wait, int lock_timeout, bool autocommit = false) {
   std::string tpb;
   tpb += static_cast<char>(isc_tpb_version3);
   tpb += static_cast<char>(read_only ? isc_tpb_read : isc_tpb_write);
   tpb += static_cast<char>(isc_tpb_read_committed);
   tpb += static_cast<char>(isc_tpb_rec_version);
   tpb += static_cast<char>(wait ? isc_tpb_wait : isc_tpb_nowait);
+  if (wait && lock_timeout > 0) {
+    tpb += static_cast<char>(isc_tpb_lock_timeout);
+    tpb += static_cast<char>(4);
+    for (int shift = 0; shift < 32; shift += 8) tpb += static_cast<char>((lock_timeout >> shift) & 0xff);
+  }
   if (autocommit) tpb += static_cast<char>(isc_tpb_autocommit);
   return tpb;
+}
+
+// LockTimeout: whole seconds, 1 to 32767 (the server's range); anything
+// else takes the default of 10.
+int LockTimeoutOf(const ParamList& params) {
+  const std::string text = params.Get("LockTimeout");
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < 1 || value > 32767) return 10;
+  return value;
 }
 
 // What decides a query's result columns: its text before the WHERE clause
@@ -518,15 +536,26 @@ void Connection::Connect() {
 
   const bool wait = !EqualsIgnoreCase(params_.Get("WaitOnLocks"), "False");
   impl_->dialect = dialect;
-  impl_->read_tpb = Tpb(true, wait);
-  impl_->write_tpb = Tpb(false, wait, true);
-  impl_->batch_tpb = Tpb(false, wait);
+  const int lock_timeout = LockTimeoutOf(params_);
+  impl_->read_tpb = Tpb(true, wait, lock_timeout);
+  impl_->write_tpb = Tpb(false, wait, lock_timeout, true);
+  impl_->batch_tpb = Tpb(false, wait, lock_timeout);
   impl_->db = std::move(db);
   impl_->statement = std::move(statement);
   ++impl_->attachment;
 }
 
 std::uint64_t Connection::Attachment() const { return impl_ ? impl_->attachment : 0; }
+
+std::chrono::steady_clock::duration Connection::StatementElapsed() const { return clock_.Elapsed(); }
+
+std::chrono::steady_clock::duration Connection::StatementClock::Elapsed() const {
+  const std::chrono::steady_clock::rep started = started_.load();
+  if (started == kIdle) return {};
+  const auto elapsed =
+      std::chrono::steady_clock::now().time_since_epoch() - std::chrono::steady_clock::duration(started);
+  return std::max(elapsed, std::chrono::steady_clock::duration::zero());
+}
 
 void Connection::Disconnect() {
   if (impl_) impl_->Drop();
@@ -539,6 +568,11 @@ auto Connection::Attached(std::string_view sql, std::span<const SqlParam> params
   Connect();
   const std::string text(sql);
   impl_->Trace(text, params);
+  clock_.Start();
+  struct Stopped {
+    StatementClock& clock;
+    ~Stopped() { clock.Stop(); }
+  } stopped{clock_};
   try {
     return run(text);
   } catch (const DatabaseError& error) {

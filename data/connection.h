@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -91,6 +94,11 @@ class Connection {
   // that what was learnt about one attachment is not taken for the next.
   std::uint64_t Attachment() const;
 
+  // How long the statement in flight has been running (zero when none is),
+  // for telling the operator that the database is keeping the run waiting.
+  // Safe to call from any thread.
+  std::chrono::steady_clock::duration StatementElapsed() const;
+
   // Gathers the connection's writes (ExecuteDirect, Execute) in one
   // transaction until Commit; rolls them back when it ends uncommitted. For
   // loading data, never for the restore, whose every statement takes effect
@@ -117,9 +125,29 @@ class Connection {
   struct Impl;
   template <typename Run>
   auto Attached(std::string_view sql, std::span<const SqlParam> params, Run run);
+  // When the statement in flight started, read from other threads; a move
+  // takes the value along (no statement is in flight then).
+  class StatementClock {
+   public:
+    StatementClock() = default;
+    StatementClock(StatementClock&& other) noexcept : started_(other.started_.load()) {}
+    StatementClock& operator=(StatementClock&& other) noexcept {
+      started_ = other.started_.load();
+      return *this;
+    }
+    void Start() { started_ = std::chrono::steady_clock::now().time_since_epoch().count(); }
+    void Stop() { started_ = kIdle; }
+    std::chrono::steady_clock::duration Elapsed() const;
+
+   private:
+    static constexpr std::chrono::steady_clock::rep kIdle = std::numeric_limits<std::chrono::steady_clock::rep>::min();
+    std::atomic<std::chrono::steady_clock::rep> started_{kIdle};
+  };
+
   std::string name_;
   ParamList params_;
   std::unique_ptr<Impl> impl_;
+  StatementClock clock_;
 };
 
 }  // namespace vorlacim

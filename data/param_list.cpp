@@ -22,6 +22,7 @@ ParamList CommonDefaults(std::string_view database) {
       {"BlobSize", "-1"},
       {"CommitRetain", "False"},
       {"WaitOnLocks", "True"},
+      {"LockTimeout", "10"},
       {"ErrorResourceFile", ""},
       {"LocaleCode", "0000"},
       {"Interbase TransIsolation", "ReadCommited"},

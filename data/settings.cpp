@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include <array>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -16,10 +17,10 @@ namespace {
 // Longer lines are refused rather than cut: no setting needs one.
 constexpr std::size_t kMaxLineLength = 198;
 
-constexpr std::array<std::string_view, 14> kConnectionKeys = {
+constexpr std::array<std::string_view, 15> kConnectionKeys = {
     "DriverName",  "Database",     "RoleName",          "User_Name",  "Password",
     "ServerCharSet", "SQLDialect", "BlobSize",          "CommitRetain", "WaitOnLocks",
-    "ErrorResourceFile", "LocaleCode", "Interbase TransIsolation", "Trim Char",
+    "LockTimeout", "ErrorResourceFile", "LocaleCode", "Interbase TransIsolation", "Trim Char",
 };
 
 const std::array<std::string_view, 5> kSections = {"SQLConnection1", "SQLConnection2", "Databases",
@@ -68,6 +69,12 @@ bool IsAccepted(std::string_view accepted, std::string_view value) {
   return false;
 }
 
+bool IsLockTimeout(std::string_view value) {
+  int seconds = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  return ec == std::errc{} && end == value.data() + value.size() && seconds >= 1 && seconds <= 32767;
+}
+
 // Returns false with state->error set when the entry is not acceptable.
 bool Apply(ParseState& state, std::string_view section, std::string_view key,
            std::string_view value) {
@@ -81,8 +88,10 @@ bool Apply(ParseState& state, std::string_view section, std::string_view key,
     if (!EqualsIgnoreCase(section, kSections[n])) continue;
     for (std::string_view known : kConnectionKeys) {
       if (EqualsIgnoreCase(key, known)) {
-        const std::string_view accepted = AcceptedValues(known);
-        if (!accepted.empty() && !IsAccepted(accepted, value)) {
+        // LockTimeout is a number of seconds in the server's range.
+        const bool lock_timeout = EqualsIgnoreCase(known, "LockTimeout");
+        const std::string_view accepted = lock_timeout ? "segundos, de 1 a 32767" : AcceptedValues(known);
+        if (lock_timeout ? !IsLockTimeout(value) : !accepted.empty() && !IsAccepted(accepted, value)) {
           state.error = "valor não aceito para " + std::string(known) + " " + InSection(section) +
                         ": \"" + Cp1252ToUtf8(value) + "\" (aceitos: " + std::string(accepted) + ")";
           return false;

@@ -1,5 +1,6 @@
 #include "restore_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -89,13 +90,14 @@ bool RestoreEngine::OpenPeriodOrders(std::string_view first, std::string_view la
 }
 
 RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view last, RunMode mode) {
+  stop_requested_ = false;
   RestoreContext ctx{dm_, log_};
   ctx.summary.preview = mode == RunMode::Preview;
   RunProgress progress;
   {
     const ReleasedAtEnd released(dm_);
     try {
-      ScanBackups(first, last, ctx, progress);
+      ctx.summary.stopped = ScanBackups(first, last, ctx, progress);
     } catch (...) {
       // The counts up to the failure go out once more; the failure goes on unchanged.
       Report(progress, ctx);
@@ -105,6 +107,7 @@ RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view la
 
   RunOutcome outcome;
   outcome.summary = ctx.summary;
+  outcome.stopped = ctx.summary.stopped;
   if (ctx.summary.preview) return outcome;
   try {
     outcome.error_log_file = ErrorLogFile();
@@ -116,14 +119,19 @@ RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view la
   return outcome;
 }
 
-void RestoreEngine::ScanBackups(std::string_view first, std::string_view last, RestoreContext& ctx,
+std::chrono::steady_clock::duration RestoreEngine::StatementElapsed() const {
+  return std::max(dm_.SQLConnection1.StatementElapsed(), dm_.SQLConnection2.StatementElapsed());
+}
+
+bool RestoreEngine::ScanBackups(std::string_view first, std::string_view last, RestoreContext& ctx,
                                 RunProgress& progress) {
   log_.Clear();
   if (ctx.summary.preview) log_.Append(Latin1(kPreviewHeading));
   StationsTable stations(StationsFile());
   const int folders = DiscoverBackupFolders(log_, folders_, stations);
 
-  for (int slot = 1; slot <= folders; ++slot) {
+  bool stopped = false;
+  for (int slot = 1; slot <= folders && !(stopped = stop_requested_); ++slot) {
     dm_.cds_PedidosBK.Close();
     dm_.cds_PediformBK.Close();
     dm_.cds_CompedidBK.Close();
@@ -155,7 +163,7 @@ void RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
       dm_.cds_PEDIDOS.Close();
       Repoint(dm_.SQLConnection1, settings_.live_database);
       progress.orders = static_cast<long>(dm_.cds_PedidosBK.RecordCount());
-      while (!dm_.cds_PedidosBK.Eof()) {
+      while (!dm_.cds_PedidosBK.Eof() && !(stopped = stop_requested_)) {
         RestoreOrder(ctx);
         dm_.cds_PedidosBK.Next();
         ++progress.order;
@@ -166,10 +174,12 @@ void RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
       log_.Append(Latin1("  Não encontrei pedidos em ") + backup + Latin1(" no período informado."));
     }
     dm_.cds_PEDIDOS.Close();
+    if (stopped) break;
   }
 
   log_.Append("   ");
-  log_.Append(Latin1("  Procedimento concluído"));
+  log_.Append(stopped ? "  Procedimento interrompido pelo operador" : Latin1("  Procedimento concluído"));
+  return stopped;
 }
 
 }  // namespace vorlacim

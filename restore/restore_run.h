@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,6 +32,7 @@ struct RunOutcome {
   bool error_log_written = false;
   std::string error_log_problem;         // why it was not (UTF-8, like every exception message)
   RunSummary summary;
+  bool stopped = false;                  // the operator stopped it between orders (as summary.stopped)
 };
 
 // A preview does everything a run does but the INSERTs, heads its run log
@@ -50,14 +53,26 @@ class RestoreEngine {
   // written, error-log file saved or its failure told in the outcome) or
   // throws the failure that ended it; lines already appended stay, and a
   // last progress report carries the counts up to the failure.
+  // A stopped run ends as a completed one does, its closing lines saying
+  // it was stopped.
   RunOutcome RestoreRun(std::string_view first, std::string_view last, RunMode mode = RunMode::Restore);
+
+  // From any thread, a signal handler too: the run in progress ends after
+  // the order in hand (all its restorers run). Each run starts unstopped,
+  // so a request while no run is going has no effect.
+  void RequestStop() { stop_requested_ = true; }
+
+  // From any thread: how long the statement in flight on either connection
+  // has been running; zero when none is.
+  std::chrono::steady_clock::duration StatementElapsed() const;
 
   std::filesystem::path StationsFile() const;
   std::filesystem::path ErrorLogFile() const;
 
  private:
   bool OpenPeriodOrders(std::string_view first, std::string_view last);
-  void ScanBackups(std::string_view first, std::string_view last, RestoreContext& ctx, RunProgress& progress);
+  // True when the run was stopped.
+  bool ScanBackups(std::string_view first, std::string_view last, RestoreContext& ctx, RunProgress& progress);
   void Report(RunProgress& progress, const RestoreContext& ctx) const;
 
   TDM& dm_;
@@ -65,6 +80,8 @@ class RestoreEngine {
   RunLog log_;
   BackupFolders folders_;
   std::function<void(const RunProgress&)> progress_;
+  std::atomic<bool> stop_requested_{false};
+  static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop is called from signal handlers");
 };
 
 }  // namespace vorlacim

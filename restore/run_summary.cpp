@@ -75,6 +75,17 @@ std::string FailuresPiece(const RunSummary& summary) {
   return std::to_string(failed) + (failed == 1 ? " falha (" : " falhas (") + listed.text + "; ver o log)";
 }
 
+std::string DivergentPiece(const RunSummary& summary) {
+  const long n = summary.divergent;
+  if (n == 0) return {};
+  return std::to_string(n) + (n == 1 ? " pedido divergente" : " pedidos divergentes") + " (ver o log)";
+}
+
+std::string StoppedPiece(const RunSummary& summary) {
+  if (!summary.stopped) return {};
+  return summary.preview ? "Simulação interrompida pelo operador" : "Restauração interrompida pelo operador";
+}
+
 std::string DatabasesPiece(const RunSummary& summary) {
   const int scanned = summary.databases_scanned;
   std::string text =
@@ -117,16 +128,20 @@ long RunSummary::Failed() const {
 }
 
 SummaryText DescribeSummary(const RunSummary& summary) {
-  return {RowsPiece(summary), FailuresPiece(summary), DatabasesPiece(summary), UnopenedPiece(summary)};
+  return {RowsPiece(summary),      FailuresPiece(summary), DivergentPiece(summary),
+          DatabasesPiece(summary), UnopenedPiece(summary), StoppedPiece(summary)};
 }
 
 std::string SummaryLine(const RunSummary& summary) {
   const SummaryText text = DescribeSummary(summary);
   std::string line = text.rows;
   if (!text.failures.empty()) line += "; " + text.failures;
+  if (!text.divergent.empty()) line += "; " + text.divergent;
   line += ". " + text.databases;
   if (!text.unopened.empty()) line += ", " + text.unopened;
-  return line + ".";
+  line += ".";
+  if (!text.stopped.empty()) line += " " + text.stopped + ".";
+  return line;
 }
 
 }  // namespace vorlacim

@@ -22,7 +22,11 @@ inline constexpr std::array<const Table*, 5> kSummaryTables = {&kPedidos, &kEntr
 // database scanned is exactly one of: with orders, not opened, without orders.
 struct RunSummary {
   bool preview = false;
+  bool stopped = false;  // the operator stopped it between orders
   std::array<RowCounts, kSummaryTables.size()> rows{};  // as kSummaryTables
+  // Backup orders left out whole because the live database holds another
+  // order under their number (another customer or another day).
+  long divergent = 0;
   int databases_scanned = 0;
   int databases_not_opened = 0;      // the period query failed (the run log's error lines)
   int databases_without_orders = 0;  // opened, but no order of the period
@@ -35,17 +39,21 @@ struct RunSummary {
 };
 
 // The summary in Portuguese (UTF-8), in pieces so that the window can set the
-// failures apart. `failures` is empty in a preview (it tries no INSERT), and
-// `unopened` when every database opened.
+// failures apart. `failures` is empty in a preview (it tries no INSERT),
+// `divergent` when no order was left out, `unopened` when every database
+// opened, and `stopped` when the run was not stopped.
 struct SummaryText {
   std::string rows;       // "12 pedidos, 3 entregas e 1 item restaurados"
   std::string failures;   // "2 falhas (1 entrega e 1 item; ver o log)" or "nenhuma falha"
+  std::string divergent;  // "1 pedido divergente (ver o log)"
   std::string databases;  // "Bancos de backup: 3 rastreados, 1 sem pedidos no período"
   std::string unopened;   // "1 que não pôde ser aberto"
+  std::string stopped;    // "Restauração interrompida pelo operador"
 };
 SummaryText DescribeSummary(const RunSummary& summary);
 
-// The pieces as one line of text: "rows; failures. databases, unopened."
+// The pieces as one line of text:
+// "rows; failures; divergent. databases, unopened. stopped."
 std::string SummaryLine(const RunSummary& summary);
 
 }  // namespace vorlacim

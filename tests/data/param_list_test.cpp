@@ -77,6 +77,7 @@ void ExpectDefaults(const ParamList& list, const std::string& database) {
       {"BlobSize", "-1"},
       {"CommitRetain", "False"},
       {"WaitOnLocks", "True"},
+      {"LockTimeout", "10"},
       {"ErrorResourceFile", ""},
       {"LocaleCode", "0000"},
       {"Interbase TransIsolation", "ReadCommited"},

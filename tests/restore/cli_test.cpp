@@ -315,7 +315,8 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
       "Resumo da simulação (nada foi gravado): 1 pedido, 1 entrega, 1 item, 1 fórmula e 1 componente seriam "
       "restaurados. Bancos de backup: 1 rastreado.\n");
   EXPECT_EQ(ReadFile(json),
-            "{\n  \"simulacao\": true,\n  \"concluida\": true,\n  \"restaurados\": 5,\n  \"falhas\": 0,\n"
+            "{\n  \"simulacao\": true,\n  \"concluida\": true,\n  \"interrompida\": false,\n  \"restaurados\": 5,\n"
+            "  \"falhas\": 0,\n  \"divergentes\": 0,\n"
             "  \"tabelas\": {\n"
             "    \"PEDIDOS\": {\"restaurados\": 1, \"falhas\": 0},\n"
             "    \"ENTREGAR\": {\"restaurados\": 1, \"falhas\": 0},\n"
@@ -333,7 +334,7 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
       run.err,
       "Resumo: 1 pedido, 1 entrega, 1 item, 1 fórmula e 1 componente restaurados; nenhuma falha. Bancos de "
       "backup: 1 rastreado.\n");
-  EXPECT_NE(ReadFile(json).find("\"simulacao\": false,\n  \"concluida\": true,\n  \"restaurados\": 5,"),
+  EXPECT_NE(ReadFile(json).find("\"simulacao\": false,\n  \"concluida\": true,\n  \"interrompida\": false,\n  \"restaurados\": 5,"),
             std::string::npos);
   EXPECT_EQ(LiveInsertOrder().size(), 5u);
 

@@ -138,13 +138,17 @@ void RestoreFixture::InsertTypicalOrder(const std::filesystem::path& backup) {
                 {"COMPONENTE", "'ACIDO'"}, {"QDE", "1.5"}, {"UNID", "'G'"}});
 }
 
-RestoreFixture::Run RestoreFixture::RunRestore(const std::string& first, const std::string& last,
-                                               RunMode mode) {
+RestoreFixture::Run RestoreFixture::RunRestore(
+    const std::string& first, const std::string& last, RunMode mode,
+    const std::function<void(RestoreEngine&, const RunProgress&)>& on_progress) {
   Run run;
   TDM dm(settings_);
   dm.SQLConnection1.SetTrace([&run](std::string_view sql) { run.live_statements.emplace_back(sql); });
   RestoreEngine engine(dm, settings_);
-  engine.SetProgress([&run](const RunProgress& progress) { run.last_progress = progress; });
+  engine.SetProgress([&run, &engine, &on_progress](const RunProgress& progress) {
+    run.last_progress = progress;
+    if (on_progress) on_progress(engine, progress);
+  });
   try {
     run.outcome = engine.RestoreRun(first, last, mode);
   } catch (const std::exception& e) {

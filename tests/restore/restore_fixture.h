@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,7 +59,9 @@ class RestoreFixture : public ::testing::Test {
     std::string failure;
     std::optional<RunProgress> last_progress;
   };
-  Run RunRestore(const std::string& first, const std::string& last, RunMode mode = RunMode::Restore);
+  // `on_progress` is called with the engine at each progress report.
+  Run RunRestore(const std::string& first, const std::string& last, RunMode mode = RunMode::Restore,
+                 const std::function<void(RestoreEngine&, const RunProgress&)>& on_progress = {});
 
   std::string ErrorLogText() const;  // the file's bytes, or "<missing>"
 

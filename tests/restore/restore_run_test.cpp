@@ -166,5 +166,44 @@ TEST_F(RestoreRunTest, ErrorLogFolderMissingIsToldInTheOutcome) {
   EXPECT_EQ(run.log.back(), L1("  Procedimento concluído"));
 }
 
+// Three orders of one header each; the stop is asked for as the first one
+// has been handled.
+TEST_F(RestoreRunTest, AStopEndsTheRunAfterTheOrderInHand) {
+  for (const char* number : {"1", "2", "3"}) {
+    InsertBackup(LocalBackup(), "PEDIDOS",
+                 {{"ESTACAO", "'01'"}, {"NPEDIDO", number}, {"DATAPEDIDO", "'2024-02-05'"}});
+  }
+  const auto stop_at_second = [](RestoreEngine& engine, const RunProgress& progress) {
+    if (progress.order == 1) engine.RequestStop();
+  };
+  const std::vector<std::string> stopped_log =
+      Concat(Head(), {"Rastreando o BD " + kBackup, "  Restaurando o pedido 01.1.", "   ",
+                      "  Procedimento interrompido pelo operador"});
+
+  const Run preview = RunRestore("01/02/24", "15/02/24", RunMode::Preview, stop_at_second);
+  ASSERT_TRUE(preview.outcome) << preview.failure;
+  EXPECT_TRUE(preview.outcome->stopped);
+  EXPECT_TRUE(preview.outcome->summary.stopped);
+  EXPECT_EQ(std::vector<std::string>(preview.log.begin() + 1, preview.log.end()), stopped_log);
+  EXPECT_EQ(ErrorLogText(), "<missing>") << "a stopped preview writes no file either";
+
+  const Run run = RunRestore("01/02/24", "15/02/24", RunMode::Restore, stop_at_second);
+  ASSERT_TRUE(run.outcome) << run.failure;
+  EXPECT_TRUE(run.outcome->stopped);
+  EXPECT_EQ(run.log, stopped_log);
+  EXPECT_EQ(run.outcome->summary.Of(kPedidos).restored, 1);
+  EXPECT_EQ(ErrorLogText(), JoinCrLf(stopped_log)) << "a stopped run keeps its record";
+  EXPECT_EQ(QueryLive("SELECT NPEDIDO FROM PEDIDOS").rows.size(), 1u);
+
+  // A stop asked for while no run is going does not reach the next run.
+  TDM dm(settings_);
+  RestoreEngine engine(dm, settings_);
+  engine.RequestStop();
+  const RunOutcome rest = engine.RestoreRun("01/02/24", "15/02/24");
+  EXPECT_FALSE(rest.stopped);
+  EXPECT_EQ(engine.Log().Entries().back(), L1("  Procedimento concluído"));
+  EXPECT_EQ(rest.summary.Of(kPedidos).restored, 2) << "the rest, exactly";
+}
+
 }  // namespace
 }  // namespace vorlacim::test

@@ -22,6 +22,12 @@ RunSummary Summary(bool preview, PerTable restored, PerTable failed, int scanned
   return s;
 }
 
+RunSummary With(RunSummary s, long divergent, bool stopped) {
+  s.divergent = divergent;
+  s.stopped = stopped;
+  return s;
+}
+
 TEST(RunSummaryText, ReadsNaturallyInEveryNumberAndGender) {
   struct Case {
     const char* name;
@@ -55,6 +61,15 @@ TEST(RunSummaryText, ReadsNaturallyInEveryNumberAndGender) {
        "1 entrega seria restaurada. Bancos de backup: 1 rastreado."},
       {"preview, nothing", Summary(true, {}, {}, 0),
        "Nenhum registro seria restaurado. Bancos de backup: 0 rastreados."},
+      {"one divergent order", With(Summary(false, {1, 0, 0, 0, 0}, {}, 1), 1, false),
+       "1 pedido restaurado; nenhuma falha; 1 pedido divergente (ver o log). Bancos de backup: 1 rastreado."},
+      {"divergent orders in a preview", With(Summary(true, {}, {}, 2), 3, false),
+       "Nenhum registro seria restaurado; 3 pedidos divergentes (ver o log). Bancos de backup: 2 rastreados."},
+      {"stopped", With(Summary(false, {0, 0, 2, 0, 0}, {0, 0, 1, 0, 0}, 2, 1), 0, true),
+       "2 itens restaurados; 1 falha (1 item; ver o log). Bancos de backup: 2 rastreados, 1 que não pôde ser "
+       "aberto. Restauração interrompida pelo operador."},
+      {"stopped preview", With(Summary(true, {}, {}, 1), 0, true),
+       "Nenhum registro seria restaurado. Bancos de backup: 1 rastreado. Simulação interrompida pelo operador."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
