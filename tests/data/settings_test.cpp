@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DialectTwo", "[SQLConnection1]\nSQLDialect=2\n", 2,
                   "valor não aceito para SQLDialect na seção [SQLConnection1]: \"2\" (aceitos: 1, 3)"},
         ErrorCase{"DialectNine", "[SQLConnection2]\nSQLDialect=9\n", 2, "(aceitos: 1, 3)"},
-        ErrorCase{"ValueShownAsUtf8", "[SQLConnection1]\nWaitOnLocks=N\xE3o\n", 2, "\"N\xC3\xA3o\""}),,
+        ErrorCase{"ValueShownAsUtf8", "[SQLConnection1]\nWaitOnLocks=N\xE3o\n", 2, "\"N\xC3\xA3o\""},
         ErrorCase{"LockTimeoutNotANumber", "[SQLConnection1]\nLockTimeout=10s\n", 2,
                   "valor não aceito para LockTimeout na seção [SQLConnection1]: \"10s\" (aceitos: segundos, de 1 a 32767)"},
         ErrorCase{"LockTimeoutZero", "[SQLConnection1]\nlocktimeout=0\n", 2, "valor não aceito para LockTimeout"},
