@@ -6,15 +6,17 @@ namespace vorlacim {
 
 const char* const kCliHelp =
     "Uso: vorlacim-cli [--config ARQUIVO] [--trace-sql ARQUIVO] [--simular]\n"
-    "                  [--summary-json ARQUIVO] PRIMEIRA ULTIMA\n"
+    "                  [--summary-json ARQUIVO] PRIMEIRA ÚLTIMA\n"
     "\n"
     "Restaura no banco de dados em uso os pedidos do período que faltam nele,\n"
     "copiando-os dos bancos de backup (a pasta de backup local e a de cada\n"
     "estação da tabela de estações). Só insere: nada é alterado nem apagado.\n"
     "\n"
-    "  PRIMEIRA, ULTIMA   as datas do período como seriam digitadas nos campos\n"
-    "                     da janela, dia/mês/ano com dois dígitos (ex.: 01/02/24);\n"
-    "                     um argumento vazio (\"\") vale por um campo não preenchido\n"
+    "  PRIMEIRA, ÚLTIMA   o primeiro e o último dia do período como aparecem\n"
+    "                     nos campos da janela: dia/mês/ano com dois dígitos\n"
+    "                     cada (ex.: 01/02/24, ou \" 1/ 2/24\"); um período que\n"
+    "                     não seja de duas datas válidas, ou que comece depois\n"
+    "                     de terminar, é recusado antes de qualquer leitura\n"
     "  --config ARQUIVO   arquivo de configuração a usar no lugar do padrão\n"
     "  --trace-sql ARQUIVO  acrescenta ao ARQUIVO cada comando SQL executado\n"
     "  --simular          faz tudo menos as inclusões: mostra o que seria\n"
@@ -28,9 +30,11 @@ const char* const kCliHelp =
     "rastreados) vai para a saída de erro.\n"
     "\n"
     "Código de saída: 0 concluída e log gravado (com --simular: concluída);\n"
-    "1 interrompida por uma falha (mensagem na saída de erro); 2 uso ou\n"
-    "configuração inválidos; 3 concluída, mas o arquivo de log não pôde ser\n"
-    "gravado; 4 concluída, mas o resumo em JSON não pôde ser gravado.\n";
+    "1 interrompida por uma falha (explicação e detalhe na saída de erro);\n"
+    "2 uso, período ou configuração inválidos, ou arquivo de rastreio que não\n"
+    "pôde ser aberto (nada foi lido nem gravado); 3 concluída, mas o arquivo\n"
+    "de log não pôde ser gravado; 4 concluída, mas o resumo em JSON não pôde\n"
+    "ser gravado (o motivo vai para a saída de erro).\n";
 
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   CliOptions options;
@@ -61,7 +65,14 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     }
   }
   if (options.help) return options;
-  if (dates.size() != 2) throw UsageError("informe as duas datas do período");
+  switch (dates.size()) {
+    case 0: throw UsageError("informe as duas datas do período, a primeira e a última");
+    case 1: throw UsageError("falta a última data do período");
+    case 2: break;
+    default:
+      throw UsageError("argumentos demais: informe só as duas datas do período (recebi " +
+                       std::to_string(dates.size()) + ")");
+  }
   options.first = dates[0].empty() ? kUntouchedDateField : dates[0];
   options.last = dates[1].empty() ? kUntouchedDateField : dates[1];
   return options;

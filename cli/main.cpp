@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -50,7 +51,8 @@ class SqlTrace {
   explicit SqlTrace(const std::filesystem::path& file) {
     vorlacim::AppendFile opened = vorlacim::OpenPrivateForAppend(file);
     if (!opened.file) {
-      throw std::runtime_error("não foi possível abrir o arquivo de rastreio " + vorlacim::Utf8FromPath(file));
+      throw std::runtime_error("não foi possível abrir o arquivo de rastreio " + vorlacim::Utf8FromPath(file) +
+                               ": " + vorlacim::FileErrorText(errno));
     }
     if (opened.readable_by_others) {
       std::cerr << "vorlacim-cli: aviso: outros usuários podem ler o arquivo de rastreio "
@@ -91,7 +93,10 @@ bool WriteSummaryFile(const vorlacim::CliOptions& options, const vorlacim::RunSu
     vorlacim::WriteSummaryJson(*options.summary_json, summary, completed);
     return true;
   } catch (const std::exception& e) {
-    std::cerr << "vorlacim-cli: " << e.what() << '\n';
+    const char* ended = !completed         ? ""
+                        : summary.preview ? "a simulação foi concluída, mas "
+                                          : "a restauração foi concluída, mas ";
+    std::cerr << "vorlacim-cli: " << ended << e.what() << '\n';
     return false;
   }
 }
@@ -118,7 +123,7 @@ int main(int argc, char** argv) {
   try {
     options = ParseCliOptions(CommandLineArguments(argc, argv));
   } catch (const UsageError& e) {
-    std::cerr << "vorlacim-cli: " << e.what() << "\n\n" << kCliHelp;
+    std::cerr << "vorlacim-cli: " << e.what() << "; use --help para ver o uso\n";
     return 2;
   }
   if (options.help) {
@@ -140,12 +145,21 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // A trace asked for and not possible is a usage fault, told before the run.
+  std::unique_ptr<SqlTrace> trace;
+  if (options.trace_sql) {
+    try {
+      trace = std::make_unique<SqlTrace>(*options.trace_sql);
+    } catch (const std::exception& e) {
+      std::cerr << "vorlacim-cli: " << e.what() << '\n';
+      return 2;
+    }
+  }
+
   std::optional<RunSummary> so_far;  // the counts up to a failure
   try {
     TDM dm(settings);
-    std::unique_ptr<SqlTrace> trace;
-    if (options.trace_sql) {
-      trace = std::make_unique<SqlTrace>(*options.trace_sql);
+    if (trace) {
       for (Connection* c : {&dm.SQLConnection1, &dm.SQLConnection2}) {
         c->SetTrace([&trace, name = c->Name()](std::string_view sql, std::span<const SqlParam> params) {
           trace->Write(name, sql, params);

@@ -1,11 +1,21 @@
 #include "summary_json.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 
+#include "failure_text.h"
+#include "file_system.h"
 #include "text_encoding.h"
 
 namespace vorlacim {
+namespace {
+
+[[noreturn]] void FailToWrite(const std::filesystem::path& file, int error) {
+  throw std::runtime_error("não foi possível gravar o resumo em " + Utf8FromPath(file) + ": " + FileErrorText(error));
+}
+
+}  // namespace
 
 std::string SummaryJson(const RunSummary& summary, bool completed) {
   auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
@@ -30,10 +40,10 @@ std::string SummaryJson(const RunSummary& summary, bool completed) {
 
 void WriteSummaryJson(const std::filesystem::path& file, const RunSummary& summary, bool completed) {
   const std::string json = SummaryJson(summary, completed);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << json;
-  out.close();
-  if (!out) throw std::runtime_error("não foi possível gravar o resumo em " + Utf8FromPath(file));
+  FilePtr out = OpenFile(file, "wb");
+  if (!out) FailToWrite(file, errno);
+  if (std::fwrite(json.data(), 1, json.size(), out.get()) != json.size()) FailToWrite(file, errno);
+  if (std::fclose(out.release()) != 0) FailToWrite(file, errno);
 }
 
 }  // namespace vorlacim

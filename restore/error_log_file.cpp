@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
+#include "failure_text.h"
 #include "file_system.h"
 #include "text_encoding.h"
 
@@ -16,7 +16,7 @@ namespace {
   throw std::runtime_error("Não foi possível gravar o arquivo de log " + Utf8FromPath(file) + ": " + reason);
 }
 
-[[noreturn]] void Fail(const std::filesystem::path& file, int error) { Fail(file, std::strerror(error)); }
+[[noreturn]] void Fail(const std::filesystem::path& file, int error) { Fail(file, FileErrorText(error)); }
 
 void RemoveQuietly(const std::filesystem::path& file) {
   std::error_code ignored;
@@ -54,6 +54,7 @@ void WriteErrorLogFile(const std::filesystem::path& file, const std::vector<std:
   }
   if (const std::error_code ec = RenameReplacing(temporary, file)) {
     RemoveQuietly(temporary);
+    if (ec.category() == std::generic_category()) Fail(file, ec.value());
     Fail(file, ec.message());
   }
 }

@@ -1,5 +1,8 @@
 #include "failure_text.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "database_error.h"
 #include "path_map.h"
 
@@ -49,6 +52,22 @@ FailureText ExplainFailure(const std::exception& error) {
   }
   // Our own messages are already the operator's.
   return {error.what(), {}};
+}
+
+std::string FileErrorText(int error) {
+  switch (error) {
+    case ENOENT: return "a pasta ou o arquivo não existe";
+    case ENOTDIR: return "uma parte do caminho não é uma pasta";
+    case EISDIR: return "o caminho é de uma pasta, não de um arquivo";
+    case EACCES:
+    case EPERM: return "permissão negada";
+    case EROFS: return "o disco não aceita gravação";
+    case ENOSPC: return "o disco está cheio";
+    case EBUSY:
+    case ETXTBSY: return "o arquivo está em uso";
+    default: break;
+  }
+  return std::string(std::strerror(error)) + " (erro " + std::to_string(error) + ")";
 }
 
 }  // namespace vorlacim

@@ -16,4 +16,8 @@ struct FailureText {
 
 FailureText ExplainFailure(const std::exception& error);
 
+// Why a file could not be opened or written, from errno, in Portuguese for
+// the common causes; the system's own text, with the number, otherwise.
+std::string FileErrorText(int error);
+
 }  // namespace vorlacim

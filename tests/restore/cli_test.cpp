@@ -151,8 +151,28 @@ TEST_F(CliTest, CarriageReturnsInsideAnEntryAreOneLineBreak) {
 TEST_F(CliTest, ExitStatusTellsHowTheRunEnded) {
   InsertTypicalOrder(LocalBackup());
   EXPECT_EQ(Cli({"--help"}).status, 0);
-  EXPECT_EQ(Cli({"01/02/24"}).status, 2) << "one date only";
-  EXPECT_EQ(Cli({"--bogus", "01/02/24", "15/02/24"}).status, 2);
+  // A usage fault is one line and the way to the help, not the whole help.
+  const std::pair<std::vector<std::string>, std::string> usage_faults[] = {
+      {{}, "informe as duas datas do período, a primeira e a última"},
+      {{"01/02/24"}, "falta a última data do período"},
+      {{"01/02/24", "15/02/24", "20/02/24"}, "argumentos demais: informe só as duas datas do período (recebi 3)"},
+      {{"--bogus", "01/02/24", "15/02/24"}, "opção desconhecida: --bogus"},
+      {{"01/02/24", "15/02/24", "--config"}, "falta o valor de --config"},
+  };
+  for (const auto& [args, message] : usage_faults) {
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.status, 2) << message;
+    EXPECT_EQ(r.err, "vorlacim-cli: " + message + "; use --help para ver o uso\n");
+    EXPECT_TRUE(r.out.empty());
+  }
+  // A trace that cannot be opened is refused before the run.
+  const CliResult no_trace = Cli({"--config", WriteConfig().string(), "--trace-sql",
+                                  (scratch_->path() / "nao" / "trace.sql").string(), "01/02/24", "15/02/24"});
+  EXPECT_EQ(no_trace.status, 2);
+  EXPECT_EQ(no_trace.err, "vorlacim-cli: não foi possível abrir o arquivo de rastreio " +
+                              (scratch_->path() / "nao" / "trace.sql").string() +
+                              ": a pasta ou o arquivo não existe\n");
+  EXPECT_TRUE(no_trace.out.empty()) << no_trace.out;
   EXPECT_EQ(Cli({"--config", WriteConfig("[Nada]\n").string(), "01/02/24", "15/02/24"}).status, 2);
   const CliResult no_config = Cli({"--config", (scratch_->path() / "nao-existe.ini").string(), "01/02/24", "15/02/24"});
   EXPECT_EQ(no_config.status, 2) << "a named settings file must exist";
@@ -338,10 +358,13 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
             std::string::npos);
   EXPECT_EQ(LiveInsertOrder().size(), 5u);
 
-  // The figures file that cannot be written fails a run that completed.
-  EXPECT_EQ(
-      Cli({"--config", config, "--summary-json", scratch_->path().string(), "01/02/24", "15/02/24"}).status,
-      4);
+  // The figures file that cannot be written fails a run that completed, and says why.
+  const CliResult no_json = Cli({"--config", config, "--summary-json", scratch_->path().string(), "01/02/24", "15/02/24"});
+  EXPECT_EQ(no_json.status, 4);
+  EXPECT_NE(no_json.err.find("\nvorlacim-cli: a restauração foi concluída, mas não foi possível gravar o resumo em " +
+                             scratch_->path().string() + ": o caminho é de uma pasta, não de um arquivo\n"),
+            std::string::npos)
+      << no_json.err;
   EXPECT_EQ(Cli({"--config", config, "01/02/24", "15/02/24", "--summary-json"}).status, 2);
 
   settings_.live_database = "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd";  // nothing listens there

@@ -36,7 +36,7 @@ wine "$cli" --help >"$work/help.txt" 2>"$work/help.err" || status=$?
 grep -q '^Uso: vorlacim-cli' "$work/help.txt" || fail "--help printed no usage"
 grep -q 'período' "$work/help.txt" || fail "--help text is not UTF-8"
 
-# A usage error: exit 2, the message and the usage on standard error.
+# A usage error: exit 2, the message and the way to the help on standard error.
 status=0
 wine "$cli" --bogus 01/02/24 >"$work/usage.txt" 2>"$work/usage.err" || status=$?
 [ "$status" -eq 2 ] || fail "a usage error exited $status"
