@@ -11,39 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "date_time.h"
 #include "param_list.h"
 #include "path_map.h"
+#include "result_set.h"
 #include "sql_param.h"
 
 namespace vorlacim {
 
 class ReadAhead;
-
-// One value of a fetched row, in the client's own terms.
-struct CellValue {
-  enum class Kind { Null, Text, Integer, Scaled, Double, Date, Time, Timestamp };
-  Kind kind = Kind::Null;
-  std::string text;         // Text (CHAR keeps its padding) and whole BLOBs
-  std::int64_t integer = 0; // Integer, and Scaled with `scale`
-  int scale = 0;            // Scaled: value = integer * 10^scale (scale <= 0)
-  double real = 0;          // Double
-  DateTime date_time;       // Date, Time, Timestamp
-};
-
-struct ResultColumn {
-  std::string name;         // as the server names it (upper case)
-  // The client's SQL type without the null flag (SQL_TEXT, SQL_VARYING, ...)
-  // and its scale, to check a result against a dataset's field list.
-  int sql_type = 0;
-  int sql_subtype = 0;
-  int scale = 0;
-};
-
-struct ResultSet {
-  std::vector<ResultColumn> columns;
-  std::vector<std::vector<CellValue>> rows;
-};
 
 // A connection of the data module with its parameter list. It connects on
 // demand (Select, ExecuteDirect) with the list's User_Name, Password,
@@ -72,8 +47,6 @@ class Connection {
   // Runs a query and fetches every row, BLOBs whole. Read committed: one
   // read-only transaction of the attachment serves every query and sees
   // every statement committed before it.
-  // Queries that share their text up to the WHERE clause share their result's
-  // columns, so within one attachment such a result is described only once.
   ResultSet Select(std::string_view sql);
   // Runs one statement, committed on its own as it ends (an autocommit
   // transaction of the attachment); a failing one leaves nothing behind.

@@ -1,5 +1,7 @@
 #include "database_admin.h"
 
+#include "fb_handles.h"
+#include "fb_statement.h"
 #include "fb_status.h"
 
 namespace vorlacim {

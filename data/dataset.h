@@ -1,79 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "connection.h"
+#include "cell_values.h"
 #include "date_time.h"
 #include "exact_decimal.h"
 #include "schema.h"
 #include "sql_param.h"
+#include "sql_query.h"
 
 namespace vorlacim {
-
-// The query dataset: a statement text on a connection. The text can be set
-// only while the dataset is closed.
-class SqlQuery {
- public:
-  SqlQuery(std::string name, Connection& connection, const Table& table);
-  SqlQuery(const SqlQuery&) = delete;
-  SqlQuery& operator=(const SqlQuery&) = delete;
-
-  const std::string& Name() const { return name_; }
-  const Table& FieldList() const { return table_; }
-  Connection& GetConnection() const { return connection_; }
-
-  void SetCommandText(std::string text);  // throws DatasetError while open
-  const std::string& CommandText() const { return text_; }
-  // The command text's prepared form: the same query with "?" in place of
-  // its values, and the values. The dataset still stands for its command
-  // text, which is what a failure report shows, and the text itself runs
-  // when the prepared form fails for any reason but a lost connection, so
-  // the outcome is always the text's. A new command text clears it.
-  void SetPreparedForm(std::string sql, std::vector<SqlParam> params);
-  bool Active() const { return active_; }
-  void Close() { active_ = false; }
-
-  // Opens, reads every row, closes again (what the provider does).
-  ResultSet FetchAll();
-
- private:
-  std::string name_;
-  Connection& connection_;
-  const Table& table_;
-  std::string text_;
-  std::string prepared_sql_;
-  std::vector<SqlParam> prepared_params_;
-  bool active_ = false;
-};
-
-// The provider: hands its query dataset's rows to a client dataset.
-class DataSetProvider {
- public:
-  DataSetProvider(std::string name, SqlQuery& query) : name_(std::move(name)), query_(query) {}
-  DataSetProvider(const DataSetProvider&) = delete;
-  DataSetProvider& operator=(const DataSetProvider&) = delete;
-
-  const std::string& Name() const { return name_; }
-  SqlQuery& Query() const { return query_; }
-
- private:
-  std::string name_;
-  SqlQuery& query_;
-};
 
 // The client dataset: the whole result in memory, standing on a current row.
 // Columns are read by name, letter case ignored, from the fixed field list of
 // its table. A read of a closed or empty dataset, or of a NULL column, gives
 // the empty text, 0 or an empty date-time (nullopt).
 class ClientDataSet {
- public:
-  enum class Order { AsFetched, ByStationAndOrder };
+  // Orders names with their letter case ignored.
+  struct NameLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
 
-  ClientDataSet(std::string name, DataSetProvider& provider, Order order = Order::AsFetched);
+ public:
+  // `sort_by`: fields of the field list the rows are kept in order of, the
+  // first deciding first (NULL before any value, texts by their bytes,
+  // numbers by value, rows alike keep the order fetched); none: as fetched.
+  ClientDataSet(std::string name, DataSetProvider& provider, std::vector<std::string_view> sort_by = {});
   ClientDataSet(const ClientDataSet&) = delete;
   ClientDataSet& operator=(const ClientDataSet&) = delete;
 
@@ -110,23 +67,17 @@ class ClientDataSet {
   const CellValue* Cell(std::string_view field) const;  // nullptr: no current row
   int FieldIndex(std::string_view field) const;          // throws DatasetError
   int FindField(std::string_view field) const;           // -1: not in the field list
+  FieldOf From(std::string_view field) const { return {name_, field}; }
 
   std::string name_;
   DataSetProvider& provider_;
-  Order order_;
+  std::vector<int> sort_by_;  // field indexes
   bool active_ = false;
   std::vector<int> field_to_result_;  // field index -> result column index
-  // Upper-case field names with their field index, sorted, for lookups.
-  std::vector<std::pair<std::string, int>> field_names_;
-  // Hash slots of field_names_ entries (-1: empty), for FindField.
-  std::vector<int> name_slots_;
+  std::map<std::string, int, NameLess> field_index_;  // field name -> field index
   ResultSet result_;
   std::size_t current_ = 0;
 };
-
-// A value read as text, as a client dataset reads it: CHAR keeps its
-// padding, numbers are written in decimal digits, NULL is the empty text.
-std::string CellText(const CellValue& cell);
 
 // Close the client dataset and its query, set the statement, open.
 void OpenOn(ClientDataSet& dataset, std::string statement);

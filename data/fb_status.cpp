@@ -1,7 +1,6 @@
 #include "fb_status.h"
 
 #include <array>
-#include <limits>
 #include <vector>
 
 namespace vorlacim {
@@ -78,103 +77,6 @@ DatabaseError MakeError(const ISC_STATUS* status, std::string_view call,
   }
   return DatabaseError(std::string(call), std::move(lines), gdscode, sqlcode,
                        std::string(statement), std::move(codes));
-}
-
-void Database::Detach() noexcept {
-  if (handle_ == 0) return;
-  Status status;
-  isc_detach_database(status, &handle_);
-  // A broken link leaves the handle set; the client still owns its memory,
-  // and nothing more can be done with it.
-  handle_ = 0;
-}
-
-Transaction::Transaction(Database& db, std::string_view tpb) {
-  Status status;
-  isc_start_transaction(status, &handle_, 1, db.get(), static_cast<unsigned short>(tpb.size()),
-                        tpb.data());
-  check(status, "isc_start_transaction");
-}
-
-void Transaction::Commit(std::string_view statement) {
-  Status status;
-  isc_commit_transaction(status, &handle_);
-  check(status, "isc_commit_transaction", statement);
-}
-
-void Transaction::Rollback() noexcept {
-  if (handle_ == 0) return;
-  Status status;
-  isc_rollback_transaction(status, &handle_);
-  handle_ = 0;
-}
-
-Statement::Statement(Database& db) {
-  Status status;
-  isc_dsql_allocate_statement(status, db.get(), &handle_);
-  check(status, "isc_dsql_allocate_statement");
-}
-
-void Statement::CloseCursor() noexcept {
-  if (handle_ == 0) return;
-  Status status;
-  // Fails harmlessly when no cursor is open.
-  isc_dsql_free_statement(status, &handle_, DSQL_close);
-}
-
-void Statement::Free() noexcept {
-  if (handle_ == 0) return;
-  Status status;
-  isc_dsql_free_statement(status, &handle_, DSQL_drop);
-  handle_ = 0;
-}
-
-Blob::Blob(Database& db, Transaction& tr, ISC_QUAD id) {
-  Status status;
-  isc_open_blob2(status, db.get(), tr.get(), &handle_, &id, 0, nullptr);
-  check(status, "isc_open_blob2");
-}
-
-Blob::~Blob() {
-  if (handle_ == 0) return;
-  Status status;
-  isc_close_blob(status, &handle_);
-}
-
-std::string Blob::ReadAll() {
-  std::string out;
-  // One segment buffer per thread: a fresh 64 KB per BLOB cost a clearing
-  // of it for every formula row read.
-  thread_local std::vector<char> segment(std::numeric_limits<unsigned short>::max());
-  for (;;) {
-    Status status;
-    unsigned short got = 0;
-    const ISC_STATUS rc = isc_get_segment(status, &handle_, &got,
-                                          static_cast<unsigned short>(segment.size()),
-                                          segment.data());
-    // isc_segment: the segment was longer than the buffer; the rest follows.
-    if (rc == isc_segstr_eof) break;
-    if (rc != 0 && rc != isc_segment) check(status, "isc_get_segment");
-    out.append(segment.data(), got);
-  }
-  Status status;
-  isc_close_blob(status, &handle_);
-  check(status, "isc_close_blob");
-  handle_ = 0;
-  return out;
-}
-
-void ExecuteImmediate(Database& db, Transaction* tr, const std::string& sql,
-                      std::string_view shown_statement, unsigned dialect) {
-  Status status;
-  isc_tr_handle none = 0;
-  const unsigned short length =
-      sql.size() <= std::numeric_limits<unsigned short>::max()
-          ? static_cast<unsigned short>(sql.size())
-          : 0;  // 0: read up to the terminating zero
-  isc_dsql_execute_immediate(status, db.get(), tr != nullptr ? tr->get() : &none, length,
-                             sql.c_str(), static_cast<unsigned short>(dialect), nullptr);
-  check(status, "isc_dsql_execute_immediate", shown_statement);
 }
 
 }  // namespace vorlacim::fb

@@ -67,7 +67,7 @@ class DatasetTest : public ::testing::Test {
         query_("SQLDS_Test", connection_, kTestTable),
         provider_("DSP_Test", query_),
         cds_("cds_Test", provider_),
-        sorted_("cds_Sorted", provider_, ClientDataSet::Order::ByStationAndOrder) {
+        sorted_("cds_Sorted", provider_, {"ESTACAO", "NPEDIDO"}) {
     connection_.ExecuteDirect("delete from tds");
   }
 

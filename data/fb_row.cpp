@@ -1,0 +1,157 @@
+#include "fb_row.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "database_error.h"
+
+namespace vorlacim {
+
+const char* SqlTypeName(SqlType type) {
+  switch (type) {
+    case SqlType::Char: return "CHAR";
+    case SqlType::Varchar: return "VARCHAR";
+    case SqlType::SmallInt: return "SMALLINT";
+    case SqlType::Integer: return "INTEGER";
+    case SqlType::BigInt: return "BIGINT";
+    case SqlType::Float: return "FLOAT";
+    case SqlType::Double: return "DOUBLE PRECISION";
+    case SqlType::Timestamp: return "TIMESTAMP";
+    case SqlType::Date: return "DATE";
+    case SqlType::Time: return "TIME";
+    case SqlType::Blob: return "BLOB";
+    case SqlType::Boolean: return "BOOLEAN";
+    case SqlType::Null: return "NULL";
+    case SqlType::Other: break;
+  }
+  return "an unknown type";
+}
+
+}  // namespace vorlacim
+
+namespace vorlacim::fb {
+namespace {
+
+template <typename T>
+T Load(const char* data) {
+  T value;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+SqlType TypeOf(const XSQLVAR& var) {
+  switch (var.sqltype & ~1) {  // the low bit only says the column may be NULL
+    case SQL_TEXT: return SqlType::Char;
+    case SQL_VARYING: return SqlType::Varchar;
+    case SQL_SHORT: return SqlType::SmallInt;
+    case SQL_LONG: return SqlType::Integer;
+    case SQL_INT64: return SqlType::BigInt;
+    case SQL_FLOAT: return SqlType::Float;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return SqlType::Double;
+    case SQL_TIMESTAMP: return SqlType::Timestamp;
+    case SQL_TYPE_DATE: return SqlType::Date;
+    case SQL_TYPE_TIME: return SqlType::Time;
+    case SQL_BLOB: return SqlType::Blob;
+    case SQL_BOOLEAN: return SqlType::Boolean;
+    case SQL_NULL: return SqlType::Null;
+    default: return SqlType::Other;
+  }
+}
+
+std::string AliasOf(const XSQLVAR& var) {
+  return std::string(var.aliasname, static_cast<std::size_t>(var.aliasname_length));
+}
+
+void SetTime(DateTime& out, ISC_TIME time) {
+  std::tm parts{};
+  isc_decode_sql_time(&time, &parts);
+  out.hour = parts.tm_hour;
+  out.minute = parts.tm_min;
+  out.second = parts.tm_sec;
+  out.fraction = static_cast<int>(time % 10000);
+}
+
+void SetDate(DateTime& out, ISC_DATE date) {
+  std::tm parts{};
+  isc_decode_sql_date(&date, &parts);
+  out.year = parts.tm_year + 1900;
+  out.month = parts.tm_mon + 1;
+  out.day = parts.tm_mday;
+}
+
+}  // namespace
+
+ResultColumn DescribeColumn(const XSQLVAR& var) {
+  return ResultColumn{AliasOf(var), TypeOf(var), var.sqlscale};
+}
+
+CellValue ReadCell(const XSQLVAR& var, Database& db, Transaction& tr, const std::string& sql) {
+  CellValue cell;
+  if (*var.sqlind < 0) return cell;
+  const char* data = var.sqldata;
+  auto integer = [&](std::int64_t value) {
+    cell.integer = value;
+    cell.scale = var.sqlscale;
+    cell.kind = var.sqlscale == 0 ? CellValue::Kind::Integer : CellValue::Kind::Scaled;
+  };
+  switch (TypeOf(var)) {
+    case SqlType::Char:
+      cell.kind = CellValue::Kind::Text;
+      cell.text.assign(data, static_cast<std::size_t>(var.sqllen));
+      break;
+    case SqlType::Varchar: {
+      // A two-byte length in front of the bytes.
+      const auto length = Load<unsigned short>(data);
+      cell.kind = CellValue::Kind::Text;
+      cell.text.assign(data + sizeof(short), length);
+      break;
+    }
+    case SqlType::SmallInt: integer(Load<ISC_SHORT>(data)); break;
+    case SqlType::Integer: integer(Load<ISC_LONG>(data)); break;
+    case SqlType::BigInt: integer(Load<ISC_INT64>(data)); break;
+    case SqlType::Boolean:
+      cell.kind = CellValue::Kind::Integer;
+      cell.integer = Load<unsigned char>(data) != 0 ? 1 : 0;
+      break;
+    case SqlType::Float:
+      cell.kind = CellValue::Kind::Double;
+      cell.real = Load<float>(data);
+      break;
+    case SqlType::Double:
+      cell.kind = CellValue::Kind::Double;
+      cell.real = Load<double>(data);
+      break;
+    case SqlType::Date:
+      cell.kind = CellValue::Kind::Date;
+      SetDate(cell.date_time, Load<ISC_DATE>(data));
+      break;
+    case SqlType::Time:
+      cell.kind = CellValue::Kind::Time;
+      SetTime(cell.date_time, Load<ISC_TIME>(data));
+      break;
+    case SqlType::Timestamp: {
+      const auto stamp = Load<ISC_TIMESTAMP>(data);
+      cell.kind = CellValue::Kind::Timestamp;
+      SetDate(cell.date_time, stamp.timestamp_date);
+      SetTime(cell.date_time, stamp.timestamp_time);
+      break;
+    }
+    case SqlType::Blob: {
+      Blob blob(db, tr, Load<ISC_QUAD>(data));
+      cell.kind = CellValue::Kind::Text;
+      cell.text = blob.ReadAll();
+      break;
+    }
+    case SqlType::Null:
+      break;
+    case SqlType::Other:
+      throw DatabaseError("isc_dsql_fetch",
+                          {"column " + AliasOf(var) + " has a type this program cannot read (" +
+                           std::to_string(var.sqltype & ~1) + ")"},
+                          0, 0, sql);
+  }
+  return cell;
+}
+
+}  // namespace vorlacim::fb
