@@ -27,14 +27,15 @@ const char* const kCliHelp =
     "O registro da restauração aparece na saída padrão e é gravado no arquivo\n"
     "de log c:\\norbiqua\\ErrosDoVorlacim.txt (pelo mapa de unidades). No fim, o\n"
     "resumo (registros restaurados e falhas por tabela, bancos de backup\n"
-    "rastreados) vai para a saída de erro.\n"
+    "rastreados) vai para a saída de erro. Ctrl+C para a restauração entre um\n"
+    "pedido e o próximo; o que já foi restaurado fica.\n"
     "\n"
     "Código de saída: 0 concluída e log gravado (com --simular: concluída);\n"
     "1 interrompida por uma falha (explicação e detalhe na saída de erro);\n"
     "2 uso, período ou configuração inválidos, ou arquivo de rastreio que não\n"
     "pôde ser aberto (nada foi lido nem gravado); 3 concluída, mas o arquivo\n"
     "de log não pôde ser gravado; 4 concluída, mas o resumo em JSON não pôde\n"
-    "ser gravado (o motivo vai para a saída de erro).\n";
+    "ser gravado (o motivo vai para a saída de erro); 130 parada com Ctrl+C.\n";
 
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   CliOptions options;
