@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QMessageBox>
 #include <QTimer>
@@ -19,7 +20,7 @@ namespace {
 // --screenshot: type the period, run it, and save a picture of the window
 // once the run has ended (for the documentation).
 void ScriptScreenshot(vorlacim::app::TForm1& form, const QString& file, const QString& first,
-                      const QString& last) {
+                      const QString& last, bool preview) {
   QObject::connect(&form, &vorlacim::app::TForm1::RunFinished, &form, [&form, file](bool completed) {
     // Let the last lines and the status line paint first.
     QTimer::singleShot(300, &form, [&form, file, completed] {
@@ -28,9 +29,10 @@ void ScriptScreenshot(vorlacim::app::TForm1& form, const QString& file, const QS
       QApplication::exit(saved && completed ? 0 : 1);
     });
   });
-  QTimer::singleShot(0, &form, [&form, first, last] {
+  QTimer::singleShot(0, &form, [&form, first, last, preview] {
     form.medt1()->setText(first);
     form.medt2()->setText(last);
+    form.chk1()->setChecked(preview);
     form.btn1Click();
   });
 }
@@ -51,8 +53,11 @@ int main(int argc, char** argv) {
       QStringLiteral("screenshot"),
       QStringLiteral("Restaura o período INICIO FIM, grava uma imagem da janela em ARQUIVO e sai."),
       QStringLiteral("ARQUIVO"));
+  const QCommandLineOption simulate(QStringLiteral("simular"),
+                                    QStringLiteral("Com --screenshot: simula o período em vez de restaurá-lo."));
   parser.addOption(config);
   parser.addOption(screenshot);
+  parser.addOption(simulate);
   parser.addPositionalArgument(QStringLiteral("INICIO FIM"), QStringLiteral("O período, só com --screenshot."));
   parser.process(app);
   const QStringList period = parser.positionalArguments();
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
   vorlacim::TDM dm(settings);
   vorlacim::RestoreEngine engine(dm, settings);
   form.SetEngine(&engine);
-  if (parser.isSet(screenshot)) ScriptScreenshot(form, parser.value(screenshot), period[0], period[1]);
+  if (parser.isSet(screenshot)) ScriptScreenshot(form, parser.value(screenshot), period[0], period[1], parser.isSet(simulate));
   form.show();
   const int status = QApplication::exec();
   form.SetEngine(nullptr);  // before the engine goes
