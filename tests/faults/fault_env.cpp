@@ -48,6 +48,17 @@ std::string Utf8(const std::string& single_byte) { return Cp1252ToUtf8(single_by
 
 // ------------------------------------------------------------------ child process
 
+namespace {
+
+// VORLACIM_TEST_CLI runs the tests against another build of the program (an
+// older commit's, to compare what the two write).
+const char* CliPath() {
+  const char* other = std::getenv("VORLACIM_TEST_CLI");
+  return other != nullptr && *other != '\0' ? other : VORLACIM_CLI;
+}
+
+}  // namespace
+
 CliProcess::CliProcess(const std::vector<std::string>& args, const std::filesystem::path& out_file,
                        const std::filesystem::path& err_file)
     : out_file_(out_file), err_file_(err_file) {
@@ -56,12 +67,12 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const std::filesyst
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> argv_text = {VORLACIM_CLI};
+  std::vector<std::string> argv_text = {CliPath()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const int rc = posix_spawn(&pid_, VORLACIM_CLI, &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid_, argv_text[0].c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("posix_spawn of vorlacim-cli failed");
 }

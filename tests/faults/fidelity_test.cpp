@@ -439,7 +439,20 @@ TEST(DataFidelity, EveryRestoredRowIsItsBackupRowTransformedAsDocumented) {
   RecordProperty("rows_to_restore", std::to_string(restored));
   EXPECT_GE(long_labels, 2u) << "the 30,000-byte labels must be among the rows restored";
 
-  const CliResult r = p.Cli(p.CliArgs("01/01/24", "31/12/24"), std::chrono::seconds(300));
+  // VORLACIM_FIDELITY_KEEP names a folder that receives the first run's SQL
+  // trace, output and error-log file, to compare two builds of the program.
+  const char* keep = std::getenv("VORLACIM_FIDELITY_KEEP");
+  std::vector<std::string> args = p.CliArgs("01/01/24", "31/12/24");
+  if (keep != nullptr && *keep != '\0') {
+    std::filesystem::create_directories(keep);
+    args.insert(args.begin(), {"--trace-sql", (std::filesystem::path(keep) / "trace").string()});
+  }
+  const CliResult r = p.Cli(args, std::chrono::seconds(300));
+  if (keep != nullptr && *keep != '\0') {
+    WriteFileBytes(std::filesystem::path(keep) / "out", r.out);
+    WriteFileBytes(std::filesystem::path(keep) / "err", r.err);
+    WriteFileBytes(std::filesystem::path(keep) / "errors", ReadFileBytes(p.ErrorLogFile()));
+  }
   ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timed_out ? " (timed out)" : "") << "\n" << r.err;
   ASSERT_EQ(r.status, 0) << r.err;
 
