@@ -1,40 +1,47 @@
 #include "date_field.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QTimer>
 
 namespace vorlacim::app {
-namespace {
 
-constexpr QChar kBlank = u'_';
-constexpr int kYearStart = 6;
-
-bool IsSlash(int position) { return position == 2 || position == 5; }
-
-}  // namespace
-
-DateField::DateField(QWidget* parent) : QLineEdit(parent) {
-  setInputMask(QStringLiteral("99/99/00;_"));
-  connect(this, &QLineEdit::textEdited, this, [this] { touched_ = true; });
+DateField::DateField(form::DateText& text, QWidget* parent) : QLineEdit(parent), text_(text) {
+  setMaxLength(form::DateText::kLength);
+  // The menu's paste and undo would go round the date text.
+  setContextMenuPolicy(Qt::NoContextMenu);
+  setAcceptDrops(false);
+  // setText from outside (a script, a test) goes through the date text too.
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& shown) {
+    if (showing_) return;
+    text_.SetText(shown.toStdString());
+    ShowText();
+  });
+  ShowText();
 }
 
-QString DateField::FieldText() const {
-  QString text = displayText();
-  text.replace(kBlank, u' ');
-  return text;
+void DateField::SelectionToText() {
+  const int cursor = cursorPosition();
+  int anchor = cursor;
+  if (hasSelectedText()) {
+    const int start = selectionStart();
+    anchor = start == cursor ? start + static_cast<int>(selectedText().size()) : start;
+  }
+  text_.Select(anchor, cursor);
 }
 
-bool DateField::YearComplete() const {
-  const QString shown = displayText();
-  return shown.size() == 8 && shown[6].isDigit() && shown[7].isDigit();
+void DateField::ShowText() {
+  showing_ = true;
+  setText(QString::fromStdString(text_.Shown()));
+  setCursorPosition(text_.Cursor());
+  showing_ = false;
 }
 
 bool DateField::focusNextPrevChild(bool next) {
-  if (!Acceptable()) {
-    emit Refused();
-    return true;  // Tab and Shift+Tab handled: the focus stays
-  }
+  if (!MayLeave()) return true;  // Tab and Shift+Tab handled: the focus stays
   return QLineEdit::focusNextPrevChild(next);
 }
 
@@ -42,29 +49,39 @@ void DateField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // Leaving the window (another program, a menu) is not leaving the field.
   const Qt::FocusReason reason = event->reason();
-  if (Acceptable() || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
-  emit Refused();
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || MayLeave()) return;
   // The widget that took the focus is still being focused: take it back after.
   QTimer::singleShot(0, this, [this] {
-    if (!Acceptable() && isVisible() && isEnabled()) setFocus(Qt::OtherFocusReason);
+    if (!text_.Acceptable() && isVisible() && isEnabled()) setFocus(Qt::OtherFocusReason);
   });
 }
 
 void DateField::keyPressEvent(QKeyEvent* event) {
-  // Qt ignores a space in a mask; here it leaves a day or month digit blank,
-  // as operators type " 5/ 3/24".
-  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && !hasSelectedText()) {
-    int at = cursorPosition();
-    if (IsSlash(at)) ++at;
-    if (at < kYearStart) {
-      setCursorPosition(at);
-      del();  // a masked field blanks the position instead of removing it
-      setCursorPosition(IsSlash(at + 1) ? at + 2 : at + 1);
-      touched_ = true;
-    }
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
+  if (event == QKeySequence::Paste) {
+    SelectionToText();
+    text_.Paste(QApplication::clipboard()->text().toStdString());
+  } else if (event == QKeySequence::Cut) {
+    copy();
+    SelectionToText();
+    text_.Delete();
+  } else if (event == QKeySequence::Undo || event == QKeySequence::Redo) {
+    // Nothing to undo outside the date text.
+  } else if (event->key() == Qt::Key_Backspace && plain) {
+    SelectionToText();
+    text_.Backspace();
+  } else if (event->key() == Qt::Key_Delete && plain) {
+    SelectionToText();
+    text_.Delete();
+  } else if (plain && event->text().size() == 1 && event->text()[0].isPrint()) {
+    SelectionToText();
+    text_.Type(event->text()[0].unicode());
+  } else {
+    QLineEdit::keyPressEvent(event);  // the caret, the selection, copying
     return;
   }
-  QLineEdit::keyPressEvent(event);
+  ShowText();
 }
 
 }  // namespace vorlacim::app

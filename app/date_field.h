@@ -3,32 +3,24 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <functional>
+
+#include "date_text.h"
+
 namespace vorlacim::app {
 
-// A dd/mm/yy field: day and month digits optional, both year digits
-// required, slashes fixed. Once the operator has changed it, it keeps the
-// focus until the year is complete.
+// A dd/mm/yy field showing the form's date text; every edit goes through it.
+// Before the focus leaves, the window is asked whether it may.
 class DateField : public QLineEdit {
   Q_OBJECT
 
  public:
-  static constexpr const char* kUntouchedText = "  /  /  ";
-
-  explicit DateField(QWidget* parent = nullptr);
+  explicit DateField(form::DateText& text, QWidget* parent = nullptr);
 
   // Eight characters, a blank in every untyped position: what the run gets.
-  // QLineEdit::text() drops the blanks of an input mask, so it is rebuilt
-  // from what the field shows.
-  QString FieldText() const;
-
-  bool Touched() const { return touched_; }
-  bool YearComplete() const;
-  // An untouched field may be left as it is; a changed one needs its year.
-  bool Acceptable() const { return !touched_ || YearComplete(); }
-
- signals:
-  // The field kept the focus because its year is incomplete.
-  void Refused();
+  QString FieldText() const { return QString::fromStdString(text_.FieldText()); }
+  // Asked before the focus leaves the field; false keeps it there.
+  void SetLeaveCheck(std::function<bool()> may_leave) { may_leave_ = std::move(may_leave); }
 
  protected:
   bool focusNextPrevChild(bool next) override;
@@ -36,7 +28,14 @@ class DateField : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  bool touched_ = false;
+  bool MayLeave() const { return !may_leave_ || may_leave_(); }
+  // Hands the caret and selection to the text before an edit.
+  void SelectionToText();
+  void ShowText();
+
+  form::DateText& text_;
+  std::function<bool()> may_leave_;
+  bool showing_ = false;  // the field's own setText, not one from outside
 };
 
 }  // namespace vorlacim::app

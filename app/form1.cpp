@@ -14,22 +14,22 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
 #include "date_field.h"
-#include "run_controller.h"
-#include "text_encoding.h"
 
 namespace vorlacim::app {
 namespace {
 
 const QColor kNavy(0, 0, 128);
 const QColor kRed(255, 0, 0);
-constexpr int kProgressSteps = 1000;
 // The log pane starts below the preview box; the summary sits under the pane.
 constexpr int kPaneTop = 92;
 constexpr int kSummaryHeight = 56;  // three lines: many failures wrap the first
+constexpr int kTickMs = 250;        // the seconds of a long wait count on the status line
 
 QFont CaptionFont() {
   QFont font(QStringLiteral("Arial"));
@@ -46,11 +46,32 @@ void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 
 bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QString SummaryHtml(const std::vector<form::SummaryRow>& lines) {
+  QStringList shown;
+  for (const form::SummaryRow& line : lines) {
+    QString html;
+    for (const form::SummaryPiece& piece : line) {
+      const QString text = Text(piece.text).toHtmlEscaped();
+      switch (piece.look) {
+        case form::SummaryPiece::Look::Plain: html += text; break;
+        case form::SummaryPiece::Look::Strong: html += QStringLiteral("<b>%1</b>").arg(text); break;
+        case form::SummaryPiece::Look::Alarm:
+          html += QStringLiteral("<span style=\"color:#c00000; font-weight:bold\">%1</span>").arg(text);
+          break;
+      }
+    }
+    shown << html;
+  }
+  return shown.join(QStringLiteral("<br>"));
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("  Restauração de Pedidos"));
+  setWindowTitle(QStringLiteral("  ") + Text(form::kTitle));
   auto* client = new QWidget(this);
   setCentralWidget(client);
 
@@ -67,7 +88,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   SetTextColour(lbl1_, QPalette::WindowText, kNavy);
   lbl1_->adjustSize();
 
-  medt1_ = new DateField(client);
+  medt1_ = new DateField(form_.Date(PeriodField::First), client);
   medt1_->setObjectName(QStringLiteral("medt1"));
   medt1_->setGeometry(104, 25, 76, 28);
 
@@ -78,7 +99,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   SetTextColour(lbl2_, QPalette::WindowText, kNavy);
   lbl2_->adjustSize();
 
-  medt2_ = new DateField(client);
+  medt2_ = new DateField(form_.Date(PeriodField::Last), client);
   medt2_->setObjectName(QStringLiteral("medt2"));
   medt2_->setGeometry(215, 25, 76, 28);
 
@@ -97,7 +118,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   btn2_->setFont(CaptionFont());
   SetTextColour(btn2_, QPalette::ButtonText, kRed);
 
-  // Out of the Tab chain, so that the keyboard path of a run stays as it was;
+  // Out of the Tab chain, as the preview box: the keyboard path of a run
+  // stays as it was, and a disabled Parar never holds the focus. Alt+P or Esc.
+  btn3_ = new QPushButton(QStringLiteral("&Parar"), client);
+  btn3_->setObjectName(QStringLiteral("btn3"));
+  btn3_->setGeometry(736, 64, 167, 24);
+  btn3_->setFont(CaptionFont());
+  btn3_->setFocusPolicy(Qt::NoFocus);
+
   // Alt+S ticks it.
   chk1_ = new QCheckBox(QStringLiteral("&Somente simular (não grava nada)"), client);
   chk1_->setObjectName(QStringLiteral("chk1"));
@@ -117,10 +145,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   statusBar()->addWidget(status_, 1);
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("progress"));
-  progress_->setRange(0, kProgressSteps);
+  progress_->setRange(0, form::kProgressSteps);
   progress_->setValue(0);
   progress_->setFixedWidth(240);
   statusBar()->addPermanentWidget(progress_);
+
+  ticks_ = new QTimer(this);
+  ticks_->setInterval(kTickMs);
+  connect(ticks_, &QTimer::timeout, this, [this] { Apply(form_.Poll()); });
 
   // Enter presses a focused button, as it does in a dialog.
   btn1_->setAutoDefault(true);
@@ -132,50 +164,58 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   medt1_->installEventFilter(this);
   medt2_->installEventFilter(this);
+  chk1_->installEventFilter(this);
+  btn3_->installEventFilter(this);
   client->installEventFilter(this);
-  for (DateField* field : {medt1_, medt2_}) {
-    connect(field, &DateField::Refused, this,
-            [this] { SetStatus(QStringLiteral("Data inválida: informe os dois dígitos do ano.")); });
-  }
+  medt1_->SetLeaveCheck([this] {
+    const bool may = form_.MayLeave(PeriodField::First);
+    Show();
+    return may;
+  });
+  medt2_->SetLeaveCheck([this] {
+    const bool may = form_.MayLeave(PeriodField::Last);
+    Show();
+    return may;
+  });
   connect(btn1_, &QPushButton::clicked, this, &TForm1::btn1Click);
   connect(btn2_, &QPushButton::clicked, this, &TForm1::btn2Click);
+  connect(btn3_, &QPushButton::clicked, this, &TForm1::btn3Click);
+  connect(chk1_, &QCheckBox::toggled, this, [this](bool ticked) { form_.SetPreview(ticked); });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &TForm1::btn3Click);
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm1::FocusWindowChanged);
 
   resize(948, 574);
+  Show();
 }
 
 TForm1::~TForm1() { SetEngine(nullptr); }
 
 void TForm1::SetEngine(RestoreEngine* engine) {
-  runs_.reset();  // waits for a run still going
-  engine_ = engine;
-  if (engine_ == nullptr) return;
-  runs_ = std::make_unique<RunController>(*engine_);
-  connect(runs_.get(), &RunController::LinesAppended, this, &TForm1::AppendLines);
-  connect(runs_.get(), &RunController::ProgressChanged, this, &TForm1::ShowProgress);
-  connect(runs_.get(), &RunController::Completed, this, &TForm1::RunCompleted);
-  connect(runs_.get(), &RunController::Failed, this, &TForm1::RunFailed);
+  form_.SetBackend(nullptr);  // waits for a run still going
+  backend_.reset();
+  if (engine != nullptr) {
+    backend_ = std::make_unique<form::EngineBackend>(*engine);
+    form_.SetBackend(backend_.get());
+    // Called on the worker: the reports are taken on the window's thread.
+    form_.Runs()->SetWake([this] {
+      QMetaObject::invokeMethod(this, [this] { Apply(form_.Poll()); }, Qt::QueuedConnection);
+    });
+  }
+  Show();
 }
 
-bool TForm1::Running() const { return runs_ && runs_->Running(); }
-
-void TForm1::FormActivate() {
-  // The run is using the engine's folders; an activation now changes nothing.
-  if (Running()) return;
-  mmo1_->clear();
-  if (engine_ != nullptr) engine_->Folders().Clear();
-  medt1_->setFocus(Qt::OtherFocusReason);
-}
+void TForm1::FormActivate() { Apply(form_.Activate()); }
 
 void TForm1::FocusWindowChanged(QWindow* window) {
-  FocusTarget target = FocusTarget::None;
+  form::FocusTarget target = form::FocusTarget::None;
   if (window != nullptr) {
     // Menus and tooltips come and go without taking the window's place.
     if (window->type() == Qt::Popup || window->type() == Qt::ToolTip) return;
     if (window == windowHandle()) {
-      target = FocusTarget::Form;
+      target = form::FocusTarget::Form;
     } else {
-      target = reporting_failure_ ? FocusTarget::Quiet : FocusTarget::Other;
+      target = reporting_failure_ ? form::FocusTarget::Quiet : form::FocusTarget::Other;
     }
   }
   if (activation_.FocusMovedTo(target)) FormActivate();
@@ -198,6 +238,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == medt1_) return medt1KeyPress(key);
     if (watched == medt2_) return medt2KeyPress(key);
+  } else if (event->type() == QEvent::Shortcut && (watched == chk1_ || watched == btn3_)) {
+    // A mnemonic would animate the click and take it 100 ms later: a press
+    // of the restore button in between would miss the box's new state.
+    if (!static_cast<QShortcutEvent*>(event)->isAmbiguous()) static_cast<QAbstractButton*>(watched)->click();
+    return true;
   } else if (event->type() == QEvent::Resize && watched == centralWidget()) {
     // The log pane takes whatever room the window gives it.
     const QSize client = centralWidget()->size();
@@ -211,147 +256,97 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 bool TForm1::medt1KeyPress(QKeyEvent* key) {
   if (!IsEnter(key)) return false;
-  EnterIn(medt1_, medt2_);
+  Apply(form_.EnterIn(PeriodField::First));
   return true;
 }
 
 bool TForm1::medt2KeyPress(QKeyEvent* key) {
   if (!IsEnter(key)) return false;
-  EnterIn(medt2_, btn1_);
+  Apply(form_.EnterIn(PeriodField::Last));
   return true;
 }
 
-void TForm1::EnterIn(DateField* field, QWidget* next) {
-  if (!field->Acceptable()) {
-    emit field->Refused();
-    return;
-  }
-  next->setFocus(Qt::TabFocusReason);
-}
-
-void TForm1::btn1Click() {
-  if (runs_ == nullptr || Running()) return;
-  // A click reaches the button even while a field is refusing to let go.
-  for (DateField* field : {medt1_, medt2_}) {
-    if (!field->Acceptable()) {
-      emit field->Refused();
-      field->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  }
-  const std::string first = medt1_->FieldText().toStdString();
-  const std::string last = medt2_->FieldText().toStdString();
-  // The run starts by clearing its own log; the pane follows it.
-  mmo1_->clear();
-  summary_->clear();
-  last_counts_ = RunSummary{};
-  progress_->setValue(0);
-  btn1_->setEnabled(false);
-  chk1_->setEnabled(false);
-  previewing_ = chk1_->isChecked();
-  SetStatus((previewing_
-                 ? QStringLiteral("Simulando a restauração dos pedidos de %1 a %2 (nada será gravado)...")
-                 : QStringLiteral("Restaurando os pedidos de %1 a %2..."))
-                .arg(medt1_->FieldText(), medt2_->FieldText()));
-  runs_->Start(first, last, previewing_ ? RunMode::Preview : RunMode::Restore);
-}
+void TForm1::btn1Click() { Apply(form_.Press()); }
 
 void TForm1::btn2Click() { close(); }
 
+void TForm1::btn3Click() { Apply(form_.Stop()); }
+
+void TForm1::Terminate() { Apply(form_.Terminate()); }
+
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (Running()) {
-    // The run cannot be stopped halfway without leaving a partial order.
-    close_pending_ = true;
-    SetStatus(QStringLiteral("Aguardando o fim da restauração para fechar..."));
-    event->ignore();
+  form::Update update = form_.Close();
+  if (update.close) {
+    event->accept();
     return;
   }
-  event->accept();
+  event->ignore();
+  Apply(std::move(update));
 }
 
-void TForm1::AppendLines(const QStringList& lines) { mmo1_->appendPlainText(lines.join(u'\n')); }
-
-void TForm1::ShowProgress(const RunProgress& p) {
-  last_counts_ = p.summary;
-  if (p.databases > 0) {
-    double done = p.database - 1;
-    if (p.orders > 0) done += static_cast<double>(p.order) / static_cast<double>(p.orders);
-    progress_->setValue(static_cast<int>(done / p.databases * kProgressSteps));
+QWidget* TForm1::ControlWidget(form::Control control) const {
+  switch (control) {
+    case form::Control::FirstDate: return medt1_;
+    case form::Control::LastDate: return medt2_;
+    case form::Control::RestoreButton: return btn1_;
   }
-  if (close_pending_) return;  // keep saying why the window is still open
-  SetStatus((p.summary.preview
-                 ? QStringLiteral("Banco %1 de %2, pedido %3 de %4, %5 registros seriam restaurados")
-                 : QStringLiteral("Banco %1 de %2, pedido %3 de %4, %5 registros restaurados"))
-                .arg(p.database)
-                .arg(p.databases)
-                .arg(p.order)
-                .arg(p.orders)
-                .arg(p.summary.Restored()));
+  return medt1_;
 }
 
-void TForm1::RunCompleted(const RunOutcome& outcome) {
-  progress_->setValue(kProgressSteps);
-  const QString file = QString::fromStdString(Utf8FromPath(outcome.error_log_file));
-  if (outcome.summary.preview) {
-    SetStatus(
-        QStringLiteral("Simulação concluída: nada foi gravado no banco de dados nem no arquivo de log."));
-  } else if (outcome.error_log_written) {
-    SetStatus(QStringLiteral("Restauração concluída. Log gravado em %1").arg(file));
-  } else {
-    SetStatus(QStringLiteral("Restauração concluída, mas o log não foi gravado em %1: %2")
-                  .arg(file, QString::fromUtf8(outcome.error_log_problem)));
+void TForm1::Apply(form::Update update) {
+  if (update.clear_pane) mmo1_->clear();
+  if (!update.lines.empty()) {
+    QStringList lines;
+    for (const std::string& line : update.lines) lines << Text(line);
+    mmo1_->appendPlainText(lines.join(u'\n'));
   }
-  ShowSummary(outcome.summary);
-  EndRun(true);
+  Show();
+  if (update.focus) {
+    ControlWidget(*update.focus)->setFocus(update.focus_along_path ? Qt::TabFocusReason : Qt::OtherFocusReason);
+  }
+  if (update.finished) emit RunFinished(*update.finished);
+  if (update.failure_report) ShowFailureReport(*update.failure_report);
+  if (update.ask_close) Apply(form_.AnswerClose(AskClose()));
+  if (update.close) close();
 }
 
-void TForm1::RunFailed(const QString& message) {
-  SetStatus((previewing_ ? QStringLiteral("Simulação interrompida por uma falha: %1")
-                         : QStringLiteral("Restauração interrompida por uma falha: %1"))
-                .arg(message));
-  const QString so_far = QStringLiteral("Até a falha: ");
-  ShowSummary(last_counts_, so_far);
-  QMessageBox report(
-      QMessageBox::Critical, QStringLiteral("Restauração de Pedidos"),
-      (previewing_ ? QStringLiteral("A simulação foi interrompida por uma falha:\n\n%1\n\n%2%3")
-                   : QStringLiteral("A restauração foi interrompida por uma falha:\n\n%1\n\n%2%3"))
-          .arg(message, so_far, QString::fromStdString(SummaryLine(last_counts_))),
-      QMessageBox::Ok, this);
+void TForm1::Show() {
+  status_->setText(Text(form_.Status()));
+  progress_->setValue(form_.Progress());
+  summary_->setText(SummaryHtml(form_.Summary()));
+  btn1_->setEnabled(form_.RestoreEnabled());
+  chk1_->setEnabled(form_.PreviewEnabled());
+  btn3_->setEnabled(form_.StopEnabled());
+  {
+    const QSignalBlocker quiet(chk1_);
+    chk1_->setChecked(form_.Preview());
+  }
+  const bool running = form_.State() != form::RunState::Idle;
+  if (running && !ticks_->isActive()) ticks_->start();
+  if (!running) ticks_->stop();
+}
+
+void TForm1::ShowFailureReport(const std::string& text) {
+  QMessageBox report(QMessageBox::Critical, Text(form::kTitle), Text(text), QMessageBox::Ok, this);
   report.setObjectName(QStringLiteral("failureReport"));
   // Coming back from the report is not an activation: the pane keeps the run's lines.
   reporting_failure_ = true;
   report.exec();
   reporting_failure_ = false;
-  EndRun(false);
+  Apply(form_.FailureReportClosed());
 }
 
-void TForm1::EndRun(bool completed) {
-  btn1_->setEnabled(true);
-  chk1_->setEnabled(true);
-  // Each preview is asked for anew: the next press restores unless ticked again.
-  if (previewing_) chk1_->setChecked(false);
-  previewing_ = false;
-  emit RunFinished(completed);
-  if (close_pending_) {
-    close_pending_ = false;
-    close();
-  }
-}
-
-void TForm1::SetStatus(const QString& text) { status_->setText(text); }
-
-void TForm1::ShowSummary(const RunSummary& summary, const QString& lead) {
-  const SummaryText text = DescribeSummary(summary);
-  const auto html = [](const std::string& utf8) { return QString::fromStdString(utf8).toHtmlEscaped(); };
-  const QString alarm = QStringLiteral("<span style=\"color:#c00000; font-weight:bold\">%1</span>");
-  QString shown = lead.toHtmlEscaped() + QStringLiteral("<b>") + html(text.rows) + QStringLiteral("</b>");
-  if (!text.failures.empty()) {
-    shown +=
-        QStringLiteral("; ") + (summary.Failed() > 0 ? alarm.arg(html(text.failures)) : html(text.failures));
-  }
-  shown += QStringLiteral(".<br>") + html(text.databases);
-  if (!text.unopened.empty()) shown += QStringLiteral(", ") + alarm.arg(html(text.unopened));
-  summary_->setText(shown + u'.');
+bool TForm1::AskClose() {
+  QMessageBox question(QMessageBox::Question, Text(form::kTitle), Text(form::kCloseQuestion), QMessageBox::NoButton,
+                       this);
+  question.setObjectName(QStringLiteral("closeQuestion"));
+  QPushButton* yes = question.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+  QPushButton* no = question.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+  // A stray Enter lets the run go on.
+  question.setDefaultButton(no);
+  question.setEscapeButton(no);
+  question.exec();
+  return question.clickedButton() == yes;
 }
 
 }  // namespace vorlacim::app

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "activation_tracker.h"
+#include "restore_form.h"
 #include "restore_run.h"
 
 class QCheckBox;
@@ -13,15 +14,15 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QWindow;
 
 namespace vorlacim::app {
 
 class DateField;
-class RunController;
 
 // The operator's window: the period, the button that restores its orders and
-// the run log.
+// the run log. A view over the form, which holds what it does.
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
@@ -32,8 +33,8 @@ class TForm1 : public QMainWindow {
   // The engine is created after the window; the window drives it but does
   // not own it. SetEngine(nullptr) waits for a run still going and lets go.
   void SetEngine(RestoreEngine* engine);
-  RunController* Runs() const { return runs_.get(); }
-  bool Running() const;
+  form::RunWorker* Runs() const { return form_.Runs(); }
+  bool Running() const { return form_.Running(); }
 
   DateField* medt1() const { return medt1_; }
   DateField* medt2() const { return medt2_; }
@@ -44,6 +45,9 @@ class TForm1 : public QMainWindow {
   void FormActivate();
   void btn1Click();
   void btn2Click();
+  void btn3Click();  // Parar
+  // The session ends the program (SIGTERM): closing, answered Sim.
+  void Terminate();
 
  signals:
   // A run ended and the window has shown how (after the failure report closed).
@@ -57,39 +61,36 @@ class TForm1 : public QMainWindow {
  private:
   bool medt1KeyPress(QKeyEvent* key);
   bool medt2KeyPress(QKeyEvent* key);
-  // Enter in a date field: on to `next` unless the field must keep the focus.
-  void EnterIn(DateField* field, QWidget* next);
   void FocusWindowChanged(QWindow* window);
 
-  void AppendLines(const QStringList& lines);
-  void ShowProgress(const RunProgress& progress);
-  void RunCompleted(const RunOutcome& outcome);
-  void RunFailed(const QString& message);
-  void EndRun(bool completed);
-  void SetStatus(const QString& text);
-  // What the run did, beside the status line; `lead` comes before the counts.
-  void ShowSummary(const RunSummary& summary, const QString& lead = QString());
+  // Does what the form asked for and shows its texts and flags.
+  void Apply(form::Update update);
+  void Show();
+  QWidget* ControlWidget(form::Control control) const;
+  void ShowFailureReport(const std::string& text);
+  bool AskClose();
+
+  form::RestoreForm form_;
+  std::unique_ptr<form::EngineBackend> backend_;
 
   QPushButton* btn1_ = nullptr;
   DateField* medt1_ = nullptr;
   DateField* medt2_ = nullptr;
   QPlainTextEdit* mmo1_ = nullptr;
   QPushButton* btn2_ = nullptr;
-  QCheckBox* chk1_ = nullptr;  // the preview: everything but the INSERTs
+  QPushButton* btn3_ = nullptr;  // Parar
+  QCheckBox* chk1_ = nullptr;    // the preview: everything but the INSERTs
   QLabel* lbl1_ = nullptr;
   QLabel* lbl2_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* status_ = nullptr;
   QLabel* summary_ = nullptr;
+  QTimer* ticks_ = nullptr;  // during a run: the status of a statement that waits
 
-  RestoreEngine* engine_ = nullptr;
-  std::unique_ptr<RunController> runs_;
-  ActivationTracker activation_;
+  form::ActivationTracker activation_;
   bool shown_once_ = false;
-  bool close_pending_ = false;
   bool reporting_failure_ = false;
-  bool previewing_ = false;  // the run going on (or just ended) is a preview
-  RunSummary last_counts_;   // from the latest progress: what a failed run did before it stopped
+  bool closing_ = false;  // the form said close: the next close event is let through
 };
 
 }  // namespace vorlacim::app

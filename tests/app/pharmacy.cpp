@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "connection.h"
 #include "paradox_writer.h"
 #include "path_map.h"
 
@@ -41,6 +40,18 @@ void Pharmacy::AddBackupOrder(int number, const std::string& date) {
                 ", 'MARIA DA SILVA', '" + date + "', 0);\n"
                 "INSERT INTO ITENS (ESTACAO, NPEDIDO, CODPROD, DESCRICAO, QDE) VALUES (" + key +
                 ", '7891', 'CREME 30G', 1);\n");
+}
+
+void Pharmacy::AddMissingStation() {
+  // The last 8 characters of AtCaixa name the station's data folder.
+  WriteParadoxTable(Local("C:\\norbiqua\\dados\\estacoes.DB"), {{"Estacao", 2}, {"AtCaixa", 80}},
+                    {{"02", "C:\\Caixa2\\Norbiqua"}});
+}
+
+std::unique_ptr<Connection> Pharmacy::OtherStation() const {
+  auto connection = std::make_unique<Connection>("other", ServerParams(DefaultLiveParams()));
+  connection->Params().Set("DataBase", live_database_);
+  return connection;
 }
 
 long Pharmacy::LiveOrderCount() const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "connection.h"
 #include "settings.h"
 #include "test_env.h"
 
@@ -25,7 +26,12 @@ class Pharmacy {
   // The local backup (embedded), holding order `number` of station 01 dated
   // `date` (yyyy-mm-dd) with one item.
   void AddBackupOrder(int number, const std::string& date);
+  // A station whose backup folder does not exist: a second backup database
+  // the run reports it cannot open.
+  void AddMissingStation();
   long LiveOrderCount() const;
+  // A connection of its own to the live database, as another station's.
+  std::unique_ptr<Connection> OtherStation() const;
   void ExecLive(const std::string& sql);
 
   std::filesystem::path BackupFile() const { return Local("C:\\Norbiqua\\Bkpped\\norbiqua.bd"); }

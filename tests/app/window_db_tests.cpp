@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "connection.h"
 #include "date_field.h"
 #include "pharmacy.h"
 #include "text_encoding.h"
@@ -187,6 +188,35 @@ void WindowDbTest::ScannedBackupIsFreeAfterTheRun() {
   QCOMPARE(finished.at(1).at(0).toBool(), true);
   QVERIFY2(w.PaneText().contains(QStringLiteral("\n  Restaurando o pedido 01.4712.")), qPrintable(w.PaneText()));
   QCOMPARE(pharmacy.LiveOrderCount(), 2L);
+}
+
+void WindowDbTest::StatusTellsOfAStatementThatWaits() {
+  QApplication::setQuitOnLastWindowClosed(false);
+  Pharmacy pharmacy("waiting-status");
+  pharmacy.CreateLiveDatabase();
+  pharmacy.AddBackupOrder(4711, "2024-02-05");
+  pharmacy.settings().live_params.Set("LockTimeout", "4");
+  // Another station is writing the same order and has not committed.
+  const std::unique_ptr<Connection> other = pharmacy.OtherStation();
+  Connection::WriteBatch open_transaction(*other);
+  other->ExecuteDirect("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME, DATAPEDIDO, QDEFORMULAS) "
+                       "VALUES ('01', 4711, 'OUTRA ESTACAO', '2024-02-05', 0)");
+  WindowHarness w(pharmacy.settings());
+  QVERIFY(w.ShowActive());
+  w.form().findChild<app::DateField*>("medt1")->setText(QStringLiteral("01/02/24"));
+  w.form().findChild<app::DateField*>("medt2")->setText(QStringLiteral("15/02/24"));
+
+  MessageBoxCloser closer;
+  QSignalSpy finished(&w.form(), &app::TForm1::RunFinished);
+  QTest::mouseClick(w.form().findChild<QPushButton*>("btn1"), Qt::LeftButton);
+  const QString waiting = QStringLiteral("Aguardando o banco de dados há %1 s (registro em uso por outra estação?)");
+  QTRY_COMPARE_WITH_TIMEOUT(w.Status(), waiting.arg(2), 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(w.Status(), waiting.arg(3), 2000);  // the seconds count
+  QVERIFY(finished.wait(10000));
+  QVERIFY2(closer.Seen() == 0, qPrintable(closer.Text()));
+  // The header's INSERT gave up at the limit; the rest of the order went in.
+  QVERIFY2(w.PaneText().contains(QStringLiteral("\nErro tentando inserir")), qPrintable(w.PaneText()));
+  QVERIFY2(w.Status().startsWith(QStringLiteral("Restauração concluída")), qPrintable(w.Status()));
 }
 
 }  // namespace vorlacim::test

@@ -1,6 +1,7 @@
 #include "window_harness.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -9,7 +10,7 @@
 
 #include <chrono>
 
-#include "run_controller.h"
+#include "run_worker.h"
 
 namespace vorlacim::test {
 
@@ -84,7 +85,7 @@ void RunProbe::Release() {
   changed_.notify_all();
 }
 
-MessageBoxCloser::MessageBoxCloser() {
+MessageBoxCloser::MessageBoxCloser(QString button) : button_(std::move(button)) {
   connect(&timer_, &QTimer::timeout, this, &MessageBoxCloser::Poll);
   timer_.start(20);
 }
@@ -95,6 +96,12 @@ void MessageBoxCloser::Poll() {
   ++seen_;
   text_ = box->text();
   icon_ = box->icon();
+  for (QAbstractButton* choice : box->buttons()) {
+    if (!button_.isEmpty() && choice->text().remove(u'&') == button_) {
+      choice->click();
+      return;
+    }
+  }
   box->accept();
 }
 

@@ -65,10 +65,11 @@ class RunProbe {
   std::string first_, last_;
 };
 
-// Closes the message box that opens while it lives, recording what it said.
+// Closes the message box that opens while it lives, recording what it said:
+// with the button whose caption is `button` (mnemonic left out), or accepted.
 class MessageBoxCloser : public QObject {
  public:
-  MessageBoxCloser();
+  explicit MessageBoxCloser(QString button = QString());
   int Seen() const { return seen_; }
   QString Text() const { return text_; }
   QMessageBox::Icon Icon() const { return icon_; }
@@ -77,6 +78,7 @@ class MessageBoxCloser : public QObject {
   void Poll();
 
   QTimer timer_;
+  QString button_;
   int seen_ = 0;
   QString text_;
   QMessageBox::Icon icon_ = QMessageBox::NoIcon;

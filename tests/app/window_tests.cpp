@@ -12,10 +12,8 @@
 
 #include <filesystem>
 
-#include "activation_tracker.h"
 #include "date_field.h"
 #include "pharmacy.h"
-#include "run_controller.h"
 #include "text_encoding.h"
 #include "window_harness.h"
 
@@ -38,6 +36,12 @@ T* Child(WindowHarness& w, const char* name) {
   T* child = w.form().findChild<T*>(name);
   if (child == nullptr) qFatal("no widget named %s", name);
   return child;
+}
+
+// A period the window lets through to a run.
+void SetPeriod(WindowHarness& w) {
+  Child<DateField>(w, "medt1")->setText(QStringLiteral("01/02/24"));
+  Child<DateField>(w, "medt2")->setText(QStringLiteral("15/02/24"));
 }
 
 }  // namespace
@@ -94,9 +98,9 @@ void WindowTest::FieldTextsReachRun_data() {
   QTest::addColumn<QString>("keys2");
   QTest::addColumn<QString>("first");
   QTest::addColumn<QString>("last");
-  QTest::newRow("untouched") << "" << "" << "  /  /  " << "  /  /  ";
   QTest::newRow("blank day and month digits") << " 5 324" << "15 324" << " 5/ 3/24" << "15/ 3/24";
-  QTest::newRow("only the year") << "    24" << "010124" << "  /  /24" << "01/01/24";
+  QTest::newRow("slash after one digit") << "1/1/26" << "15/1/26" << " 1/ 1/26" << "15/ 1/26";
+  QTest::newRow("slashes after two digits") << "01/12/26" << "151226" << "01/12/26" << "15/12/26";
 }
 
 void WindowTest::FieldTextsReachRun() {
@@ -116,9 +120,47 @@ void WindowTest::FieldTextsReachRun() {
   QCOMPARE(Focused()->objectName(), QStringLiteral("btn1"));
   QTest::mouseClick(Child<QPushButton>(w, "btn1"), Qt::LeftButton);
   QVERIFY(w.WaitForRunEnd());
-  QCOMPARE(probe.Runs(), 1);
+  QVERIFY2(probe.Runs() == 1, qPrintable(w.Status()));
   QCOMPARE(QString::fromStdString(probe.First()), first);
   QCOMPARE(QString::fromStdString(probe.Last()), last);
+}
+
+void WindowTest::PeriodRefusedBeforeAnyRun_data() {
+  QTest::addColumn<QString>("keys1");
+  QTest::addColumn<QString>("keys2");
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QString>("focus");
+  QTest::newRow("untouched") << "" << "" << "Data inicial não preenchida" << "medt1";
+  QTest::newRow("no such day") << "310226" << "150326" << "Data inicial inválida: 31/02/26" << "medt1";
+  QTest::newRow("no such month") << "011226" << "011326" << "Data final inválida: 01/13/26" << "medt2";
+  QTest::newRow("only the year") << "    26" << "151226" << "Data inicial inválida:   /  /26" << "medt1";
+  QTest::newRow("reversed") << "151226" << "011226" << "A data inicial é posterior à final" << "medt1";
+}
+
+void WindowTest::PeriodRefusedBeforeAnyRun() {
+  QFETCH(QString, keys1);
+  QFETCH(QString, keys2);
+  QFETCH(QString, status);
+  QFETCH(QString, focus);
+  Pharmacy pharmacy("period-refused");
+  WindowHarness w(pharmacy.settings());
+  RunProbe probe(w.form());
+  QVERIFY(w.ShowActive());
+  Type(keys1);
+  Press(w, Qt::Key_Return);
+  Type(keys2);
+  Press(w, Qt::Key_Return);
+  w.pane()->setPlainText(QStringLiteral("linha anterior"));  // the last run's lines
+
+  Press(w, Qt::Key_Return);
+  QTest::qWait(50);
+  QCOMPARE(w.Status(), status);
+  QCOMPARE(Focused()->objectName(), focus);
+  QCOMPARE(probe.Runs(), 0);
+  QVERIFY(!w.form().Running());
+  QCOMPARE(w.PaneText(), QStringLiteral("linha anterior"));
+  QCOMPARE(pharmacy.ErrorLogText(), std::string("<missing>"));
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 namespace {
@@ -204,49 +246,6 @@ void WindowTest::ActivationClearsPaneAndFolders() {
   QCOMPARE(Focused()->objectName(), QStringLiteral("medt1"));
 }
 
-void WindowTest::ActivationTracking_data() {
-  QTest::addColumn<QString>("focus");        // F form, O another window of ours, Q the failure report, N none
-  QTest::addColumn<QString>("activations");  // 1 where the form is activated
-  QTest::newRow("first focus (showing activates)") << "F" << "0";
-  QTest::newRow("back from a message box") << "FOF" << "001";
-  QTest::newRow("back from another program") << "FNF" << "000";
-  QTest::newRow("another program while a message box was open") << "FONOF" << "00001";
-  QTest::newRow("from another program to the form, message box left open") << "FONF" << "0001";
-  QTest::newRow("back from the failure report") << "FQF" << "000";
-  QTest::newRow("failure report, another program, back") << "FQNQF" << "00000";
-}
-
-void WindowTest::ActivationTracking() {
-  QFETCH(QString, focus);
-  QFETCH(QString, activations);
-  app::ActivationTracker tracker;
-  QString seen;
-  for (QChar c : focus) {
-    const app::FocusTarget target = c == u'F'   ? app::FocusTarget::Form
-                                    : c == u'O' ? app::FocusTarget::Other
-                                    : c == u'Q' ? app::FocusTarget::Quiet
-                                                : app::FocusTarget::None;
-    seen += tracker.FocusMovedTo(target) ? u'1' : u'0';
-  }
-  QCOMPARE(seen, activations);
-}
-
-void WindowTest::LogEntriesAsDisplayed_data() {
-  QTest::addColumn<QByteArray>("entry");
-  QTest::addColumn<QString>("shown");
-  QTest::newRow("bare carriage return") << QByteArray("Erro tentando abrir ItensBK\rselect * from ITENS")
-                                        << QStringLiteral("Erro tentando abrir ItensBK\nselect * from ITENS");
-  QTest::newRow("CR LF is one break") << QByteArray("a\r\nb") << QStringLiteral("a\nb");
-  QTest::newRow("Windows-1252 letters") << QByteArray("  Procedimento conclu\xED" "do \x93ok\x94 \x80")
-                                        << QStringLiteral("  Procedimento concluído “ok” €");
-}
-
-void WindowTest::LogEntriesAsDisplayed() {
-  QFETCH(QByteArray, entry);
-  QFETCH(QString, shown);
-  QCOMPARE(app::DisplayLine(entry.toStdString()), shown);
-}
-
 void WindowTest::CompletedRunTellsWhereTheLogWent_data() {
   QTest::addColumn<bool>("log_blocked");
   QTest::addColumn<QString>("status");
@@ -263,6 +262,7 @@ void WindowTest::CompletedRunTellsWhereTheLogWent() {
   WindowHarness w(pharmacy.settings());
   RunProbe probe(w.form(), /*hold=*/true);
   QVERIFY(w.ShowActive());
+  SetPeriod(w);
   auto* btn1 = Child<QPushButton>(w, "btn1");
 
   QTest::mouseClick(btn1, Qt::LeftButton);
@@ -281,35 +281,99 @@ void WindowTest::CompletedRunTellsWhereTheLogWent() {
   if (!log_blocked) QVERIFY(pharmacy.ErrorLogText().find(Latin1("  Procedimento concluído\r\n")) != std::string::npos);
 }
 
-void WindowTest::CloseWaitsForTheRun_data() {
+void WindowTest::CloseDuringARunAsks_data() {
   QTest::addColumn<bool>("by_button");
-  QTest::newRow("close box") << false;
-  QTest::newRow("Sair") << true;
+  QTest::addColumn<QString>("answer");
+  QTest::newRow("close box, Sim") << false << "Sim";
+  QTest::newRow("Sair, Sim") << true << "Sim";
+  QTest::newRow("close box, Não") << false << "Não";
+  QTest::newRow("Sair, Não") << true << "Não";
 }
 
-void WindowTest::CloseWaitsForTheRun() {
+void WindowTest::CloseDuringARunAsks() {
   QFETCH(bool, by_button);
+  QFETCH(QString, answer);
   Pharmacy pharmacy("close");
+  pharmacy.AddMissingStation();  // a second backup: the run can stop before it
   WindowHarness w(pharmacy.settings());
   RunProbe probe(w.form(), /*hold=*/true);
   QVERIFY(w.ShowActive());
+  SetPeriod(w);
   QTest::mouseClick(Child<QPushButton>(w, "btn1"), Qt::LeftButton);
   QVERIFY(probe.WaitHeld());
 
+  MessageBoxCloser closer(answer);
   if (by_button) {
     QTest::mouseClick(Child<QPushButton>(w, "btn2"), Qt::LeftButton);
   } else {
     w.form().close();
   }
+  QTRY_COMPARE(closer.Seen(), 1);
+  QCOMPARE(closer.Text(),
+           QStringLiteral("Interromper a restauração em andamento? O pedido atual será concluído."));
   QTest::qWait(50);
-  QVERIFY(w.form().isVisible());
-  QCOMPARE(w.Status(), QStringLiteral("Aguardando o fim da restauração para fechar..."));
+  QVERIFY(w.form().isVisible());  // the order in hand finishes first, either way
   QCOMPARE(pharmacy.ErrorLogText(), std::string("<missing>"));
 
   probe.Release();
-  QTRY_VERIFY(!w.form().isVisible());
-  QVERIFY(!w.form().Running());
-  QVERIFY(pharmacy.ErrorLogText() != "<missing>");  // the run went to its end first
+  if (answer == QLatin1String("Sim")) {
+    QTRY_VERIFY(!w.form().isVisible());
+    QVERIFY(!w.form().Running());
+    // Stopped, and the log saved as a completed run saves it.
+    const std::string file = pharmacy.ErrorLogText();
+    QVERIFY2(file.ends_with("   \r\n  Procedimento interrompido pelo operador\r\n"), file.c_str());
+  } else {
+    QVERIFY(w.WaitForRunEnd());
+    QVERIFY(w.form().isVisible());
+    QVERIFY(w.PaneText().endsWith(QStringLiteral("\n  Procedimento concluído")));
+    QCOMPARE(closer.Seen(), 1);  // asked once
+  }
+}
+
+void WindowTest::StopEndsTheRunBetweenOrders_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Parar") << "click";
+  QTest::newRow("Alt+P") << "alt";
+  QTest::newRow("Esc") << "esc";
+}
+
+void WindowTest::StopEndsTheRunBetweenOrders() {
+  QFETCH(QString, how);
+  Pharmacy pharmacy("stop");
+  pharmacy.AddMissingStation();
+  WindowHarness w(pharmacy.settings());
+  RunProbe probe(w.form(), /*hold=*/true);
+  QVERIFY(w.ShowActive());
+  auto* btn3 = Child<QPushButton>(w, "btn3");
+  QCOMPARE(btn3->text().remove(u'&'), QStringLiteral("Parar"));
+  QVERIFY(!btn3->isEnabled());
+  SetPeriod(w);
+  Child<QPushButton>(w, "btn1")->setFocus();
+  Press(w, Qt::Key_Return);
+  QVERIFY(probe.WaitHeld());
+  QVERIFY(btn3->isEnabled());
+
+  if (how == QLatin1String("click")) {
+    QTest::mouseClick(btn3, Qt::LeftButton);
+  } else if (how == QLatin1String("alt")) {
+    Press(w, Qt::Key_P, Qt::AltModifier);
+  } else {
+    Press(w, Qt::Key_Escape);
+  }
+  QVERIFY(!btn3->isEnabled());  // at once: asked once
+  QVERIFY2(w.Status().startsWith(QStringLiteral("Interrompendo a restauração")), qPrintable(w.Status()));
+  probe.Release();
+  QVERIFY(w.WaitForRunEnd());
+  QVERIFY(w.form().isVisible());
+  QVERIFY2(w.PaneText().endsWith(QStringLiteral("\n   \n  Procedimento interrompido pelo operador")),
+           qPrintable(w.PaneText()));
+  QVERIFY(!w.PaneText().contains(QStringLiteral("Rastreando o BD C:\\Caixa2")));  // the next backup is not scanned
+  QVERIFY2(w.Status().startsWith(QStringLiteral("Restauração interrompida pelo operador. Log gravado em")),
+           qPrintable(w.Status()));
+  QVERIFY2(w.Summary().contains(QStringLiteral("interrompida")), qPrintable(w.Summary()));
+  QVERIFY(!btn3->isEnabled());
+  QVERIFY(Child<QPushButton>(w, "btn1")->isEnabled());
+  QVERIFY(pharmacy.ErrorLogText().ends_with("  Procedimento interrompido pelo operador\r\n"));
 }
 
 void WindowTest::FailureReportKeepsTheLines() {
@@ -375,6 +439,51 @@ void WindowTest::PreviewWritesNoErrorLogAndIsAskedForEachTime() {
            qPrintable(w.Status()));
   QVERIFY2(w.Summary().startsWith(QStringLiteral("Nenhum registro restaurado; nenhuma falha.\n")),
            qPrintable(w.Summary()));
+}
+
+void WindowTest::PreviewBoxAtThePressDecides_data() {
+  QTest::addColumn<bool>("mouse");
+  QTest::newRow("Alt+S then Enter at once") << false;
+  QTest::newRow("box then button clicked at once") << true;
+}
+
+void WindowTest::PreviewBoxAtThePressDecides() {
+  QFETCH(bool, mouse);
+  Pharmacy pharmacy("preview-fast");
+  WindowHarness w(pharmacy.settings());
+  RunProbe probe(w.form());
+  QVERIFY(w.ShowActive());
+  auto* chk1 = Child<QCheckBox>(w, "chk1");
+  auto* btn1 = Child<QPushButton>(w, "btn1");
+  const auto tick_and_press = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      if (mouse) {
+        QTest::mouseClick(chk1, Qt::LeftButton);
+      } else {
+        Press(w, Qt::Key_S, Qt::AltModifier);
+      }
+    }
+    if (mouse) {
+      QTest::mouseClick(btn1, Qt::LeftButton);
+    } else {
+      btn1->setFocus();
+      Press(w, Qt::Key_Return);
+    }
+  };
+  SetPeriod(w);
+
+  tick_and_press(1);
+  QVERIFY(w.WaitForRunEnd());
+  QVERIFY2(w.PaneText().startsWith(QStringLiteral("*** SIMULAÇÃO: nada foi gravado.")), qPrintable(w.PaneText()));
+  QCOMPARE(pharmacy.ErrorLogText(), std::string("<missing>"));
+  QVERIFY(!chk1->isChecked());
+
+  // Ticked and cleared again at once: a run.
+  tick_and_press(2);
+  QVERIFY(w.WaitForRunEnd());
+  QCOMPARE(probe.Runs(), 2);
+  QVERIFY2(w.PaneText().startsWith(QStringLiteral("Encontrei apenas uma pasta")), qPrintable(w.PaneText()));
+  QVERIFY(pharmacy.ErrorLogText() != "<missing>");
 }
 
 }  // namespace vorlacim::test

@@ -16,19 +16,21 @@ class WindowTest : public QObject {
   void KeyboardPathStartsRunWithTypedPeriod();
   void FieldTextsReachRun_data();
   void FieldTextsReachRun();
+  void PeriodRefusedBeforeAnyRun_data();
+  void PeriodRefusedBeforeAnyRun();
   void IncompleteYearKeepsFocus_data();
   void IncompleteYearKeepsFocus();
   void ActivationClearsPaneAndFolders();
-  void ActivationTracking_data();
-  void ActivationTracking();
-  void LogEntriesAsDisplayed_data();
-  void LogEntriesAsDisplayed();
   void CompletedRunTellsWhereTheLogWent_data();
   void CompletedRunTellsWhereTheLogWent();
-  void CloseWaitsForTheRun_data();
-  void CloseWaitsForTheRun();
+  void CloseDuringARunAsks_data();
+  void CloseDuringARunAsks();
+  void StopEndsTheRunBetweenOrders_data();
+  void StopEndsTheRunBetweenOrders();
   void FailureReportKeepsTheLines();
   void PreviewWritesNoErrorLogAndIsAskedForEachTime();
+  void PreviewBoxAtThePressDecides_data();
+  void PreviewBoxAtThePressDecides();
 };
 
 // Whole runs through the window against the test server.
@@ -40,6 +42,7 @@ class WindowDbTest : public QObject {
   void PreviewLeavesTheLiveDatabaseAsItWas();
   void SummaryMarksFailures_data();
   void SummaryMarksFailures();
+  void StatusTellsOfAStatementThatWaits();
   void ScannedBackupIsFreeAfterTheRun_data();
   void ScannedBackupIsFreeAfterTheRun();
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vorlacim::app {
+namespace vorlacim::form {
 
 // Which window of the program took the keyboard focus.
 enum class FocusTarget {
@@ -28,4 +28,4 @@ class ActivationTracker {
   FocusTarget last_ = FocusTarget::None;  // the last window of ours that had the focus
 };
 
-}  // namespace vorlacim::app
+}  // namespace vorlacim::form

@@ -1,0 +1,170 @@
+#include "restore_form.h"
+
+namespace vorlacim::form {
+namespace {
+
+Control ControlOf(PeriodField field) {
+  return field == PeriodField::First ? Control::FirstDate : Control::LastDate;
+}
+
+}  // namespace
+
+void RestoreForm::SetBackend(RunBackend* backend) {
+  worker_.reset();  // waits for a run still going
+  state_ = RunState::Idle;
+  reporting_ = false;
+  waiting_.reset();
+  if (backend != nullptr) worker_ = std::make_unique<RunWorker>(*backend);
+}
+
+Update RestoreForm::Activate() {
+  Update update;
+  // The run is using the engine's folders; an activation now changes nothing.
+  if (state_ != RunState::Idle || Running()) return update;
+  update.clear_pane = true;
+  if (worker_) worker_->Backend().ClearFolders();
+  update.focus = Control::FirstDate;
+  return update;
+}
+
+bool RestoreForm::MayLeave(PeriodField field) {
+  if (Date(field).Acceptable()) return true;
+  status_ = kDateRefused;
+  return false;
+}
+
+Update RestoreForm::EnterIn(PeriodField field) {
+  Update update;
+  if (!MayLeave(field)) return update;
+  update.focus = field == PeriodField::First ? Control::LastDate : Control::RestoreButton;
+  update.focus_along_path = true;
+  return update;
+}
+
+void RestoreForm::SetPreview(bool ticked) {
+  if (state_ == RunState::Idle) preview_ = ticked;
+}
+
+Update RestoreForm::Press() {
+  Update update;
+  if (state_ != RunState::Idle || !worker_ || Running()) return update;
+  // A click reaches the button even while a field is refusing to let go.
+  for (const PeriodField field : {PeriodField::First, PeriodField::Last}) {
+    if (!MayLeave(field)) {
+      update.focus = ControlOf(field);
+      return update;
+    }
+  }
+  // Refused before anything is read or written: no log line, no file replaced.
+  if (const auto problem = CheckPeriod(first_.FieldText(), last_.FieldText())) {
+    status_ = problem->message;
+    update.focus = ControlOf(problem->field);
+    return update;
+  }
+  mode_ = preview_ ? RunMode::Preview : RunMode::Restore;
+  // The run starts by clearing its own log; the pane follows it.
+  update.clear_pane = true;
+  summary_.clear();
+  last_counts_ = RunSummary{};
+  progress_ = 0;
+  waiting_.reset();
+  status_ = StartText(mode_, first_.FieldText(), last_.FieldText());
+  worker_->Start(first_.FieldText(), last_.FieldText(), mode_);
+  state_ = RunState::Running;
+  return update;
+}
+
+void RestoreForm::RequestStop(RunState next) {
+  // A run that has already ended has nothing to stop.
+  if (Running()) worker_->RequestStop();
+  state_ = next;
+  status_ = StoppingText(mode_, next == RunState::Closing);
+}
+
+Update RestoreForm::Stop() {
+  if (state_ == RunState::Running) RequestStop(RunState::Stopping);
+  return {};
+}
+
+Update RestoreForm::Close() {
+  Update update;
+  if (state_ == RunState::Idle) {
+    update.close = true;
+  } else if (state_ != RunState::Closing) {
+    update.ask_close = true;
+  }
+  return update;
+}
+
+Update RestoreForm::AnswerClose(bool stop_and_close) {
+  Update update;
+  if (!stop_and_close) return update;
+  // The run may have ended while the question was open.
+  if (state_ == RunState::Idle) {
+    update.close = true;
+  } else if (state_ != RunState::Closing) {
+    RequestStop(RunState::Closing);
+  }
+  return update;
+}
+
+Update RestoreForm::Terminate() {
+  Update update = Close();
+  if (update.ask_close) return AnswerClose(true);
+  return update;
+}
+
+Update RestoreForm::Poll() {
+  Update update;
+  if (!worker_) return update;
+  RunReports reports = worker_->Take();
+  update.lines.reserve(reports.entries.size());
+  for (const std::string& entry : reports.entries) update.lines.push_back(DisplayLine(entry));
+  if (reports.progress) {
+    last_counts_ = reports.progress->summary;
+    progress_ = ProgressSteps(*reports.progress);
+    // Stopping and closing keep saying why the run goes on.
+    if (state_ == RunState::Running) status_ = ProgressText(*reports.progress);
+  }
+  if (reports.ending) {
+    waiting_.reset();
+    TakeEnding(*reports.ending, update);
+  } else if (Running()) {
+    waiting_ = WaitText(worker_->Backend().StatementElapsed());
+  }
+  return update;
+}
+
+void RestoreForm::TakeEnding(RunEnding& ending, Update& update) {
+  if (ending.outcome) {
+    const RunOutcome& outcome = *ending.outcome;
+    if (!outcome.stopped) progress_ = kProgressSteps;
+    status_ = EndText(outcome);
+    summary_ = SummaryRows(outcome.summary);
+    EndRun(update, true);
+    return;
+  }
+  status_ = FailureStatus(mode_, ending.failure.explanation);
+  summary_ = SummaryRows(last_counts_, FailureLead());
+  reporting_ = true;
+  update.failure_report = FailureReport(mode_, ending.failure, last_counts_);
+}
+
+Update RestoreForm::FailureReportClosed() {
+  Update update;
+  if (!reporting_) return update;
+  reporting_ = false;
+  EndRun(update, false);
+  return update;
+}
+
+void RestoreForm::EndRun(Update& update, bool completed) {
+  const bool closing = state_ == RunState::Closing;
+  state_ = RunState::Idle;
+  // Each preview is asked for anew: the next press restores unless ticked again.
+  if (mode_ == RunMode::Preview) preview_ = false;
+  update.finished = completed;
+  update.close = closing;
+}
+
+}  // namespace vorlacim::form

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "failure_text.h"
+#include "run_backend.h"
+
+namespace vorlacim::form {
+
+// How a run ended, as its worker saw it.
+struct RunEnding {
+  std::optional<RunOutcome> outcome;  // nullopt: a failure ended the run
+  FailureText failure;                // what it was, told for the operator
+};
+
+// What the run reported since the last Take, in the order it reported it.
+struct RunReports {
+  std::vector<std::string> entries;  // run-log entries, single-byte as the run wrote them
+  std::optional<RunProgress> progress;  // only the latest
+  std::optional<RunEnding> ending;
+};
+
+// Runs the backend's run on a thread of its own and keeps what it reports
+// until the window's thread takes it.
+class RunWorker {
+ public:
+  // Called on the worker with the two texts just before the run starts; lets
+  // tests see what a run was given and hold a run open.
+  using StartHook = std::function<void(std::string_view first, std::string_view last)>;
+
+  explicit RunWorker(RunBackend& backend) : backend_(backend) {}
+  ~RunWorker();  // waits for a run still going
+  RunWorker(const RunWorker&) = delete;
+  RunWorker& operator=(const RunWorker&) = delete;
+
+  // Called on the worker when reports wait and no call is outstanding: once
+  // until the next Take. A view posts itself a call to Take from there.
+  void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
+  void SetStartHook(StartHook hook) { start_hook_ = std::move(hook); }
+
+  // A run going, or its ending not taken yet.
+  bool Running() const { return thread_.joinable(); }
+  // False (and nothing started) while a run is going.
+  bool Start(std::string first, std::string last, RunMode mode);
+  // On the window's thread; once the ending is taken the worker is gone.
+  RunReports Take();
+  // The run ends after the order in hand, even when asked before it began.
+  void RequestStop();
+
+  RunBackend& Backend() const { return backend_; }
+
+ private:
+  void Work(const std::string& first, const std::string& last, RunMode mode);
+  void WakeLocked();
+
+  RunBackend& backend_;
+  std::function<void()> wake_;
+  StartHook start_hook_;
+  std::thread thread_;
+  // Set until the next Start: a run resets its engine's own request as it
+  // begins, so the request is made again with each progress report.
+  std::atomic<bool> stop_requested_{false};
+
+  std::mutex mutex_;  // guards what follows
+  RunReports pending_;
+  bool woken_ = false;
+};
+
+}  // namespace vorlacim::form

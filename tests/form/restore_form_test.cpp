@@ -1,0 +1,377 @@
+#include "restore_form.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace vorlacim::form {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A run without a database: it reports a line and where it is, then holds
+// until released (or stopped), as the engine would between two orders.
+class FakeBackend : public RunBackend {
+ public:
+  RunOutcome Run(std::string_view first, std::string_view last, RunMode mode, const RunSinks& sinks) override {
+    {
+      std::lock_guard lock(mutex_);
+      ++runs_;
+      first_ = first;
+      last_ = last;
+      mode_ = mode;
+    }
+    engine_stop_ = false;  // as the engine: each run starts unstopped
+    sinks.line("Rastreando o BD C:\\Norbiqua\\Bkpped\\norbiqua.bd");
+    RunProgress progress{1, 1, 0, 2, {}};
+    progress.summary.preview = mode == RunMode::Preview;
+    sinks.progress(progress);
+    {
+      std::unique_lock lock(mutex_);
+      held_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return released_; });
+      held_ = false;
+    }
+    progress.order = 1;
+    progress.summary.rows[0].restored = 1;
+    sinks.progress(progress);  // the order in hand is done
+    if (!failure_.empty()) throw std::runtime_error(failure_);
+    RunOutcome outcome;
+    outcome.summary = progress.summary;
+    outcome.stopped = outcome.summary.stopped = engine_stop_;
+    sinks.line(outcome.stopped ? "  Procedimento interrompido pelo operador" : "  Procedimento conclu\xED" "do");
+    if (mode == RunMode::Restore) {
+      outcome.error_log_file = "/c/norbiqua/ErrosDoVorlacim.txt";
+      outcome.error_log_written = true;
+    }
+    return outcome;
+  }
+  void RequestStop() override { engine_stop_ = true; }
+  std::chrono::steady_clock::duration StatementElapsed() const override { return elapsed_.load(); }
+  void ClearFolders() override { ++folder_clears_; }
+
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  bool WaitHeld() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 10s, [this] { return held_; });
+  }
+  int Runs() {
+    std::lock_guard lock(mutex_);
+    return runs_;
+  }
+  RunMode Mode() {
+    std::lock_guard lock(mutex_);
+    return mode_;
+  }
+  std::string First() {
+    std::lock_guard lock(mutex_);
+    return first_;
+  }
+
+  std::atomic<std::chrono::steady_clock::duration> elapsed_{std::chrono::steady_clock::duration::zero()};
+  std::atomic<bool> engine_stop_{false};
+  std::string failure_;  // set before the run: it ends on this failure
+  int folder_clears_ = 0;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool released_ = false;
+  int runs_ = 0;
+  std::string first_, last_;
+  RunMode mode_ = RunMode::Restore;
+};
+
+// Polls until the run's ending has been taken, gathering what the view would do.
+Update PollToEnd(RestoreForm& form) {
+  Update all;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    Update u = form.Poll();
+    all.lines.insert(all.lines.end(), u.lines.begin(), u.lines.end());
+    if (u.failure_report) all.failure_report = u.failure_report;
+    if (u.finished) all.finished = u.finished;
+    all.close = all.close || u.close;
+    if (!form.Running()) return all;
+    std::this_thread::sleep_for(5ms);
+  }
+  ADD_FAILURE() << "the run did not end";
+  return all;
+}
+
+class RestoreFormTest : public testing::Test {
+ protected:
+  RestoreFormTest() { form.SetBackend(&backend); }
+  ~RestoreFormTest() override {
+    backend.Release();
+    form.SetBackend(nullptr);
+  }
+
+  void TypePeriod(const std::string& first, const std::string& last) {
+    form.Date(PeriodField::First).Paste(first);
+    form.Date(PeriodField::Last).Paste(last);
+  }
+  // A run of a valid period, held inside by the backend.
+  void StartHeld(bool preview = false) {
+    TypePeriod("011226", "151226");
+    form.SetPreview(preview);
+    ASSERT_FALSE(form.Press().focus);
+    ASSERT_TRUE(backend.WaitHeld());
+    form.Poll();
+  }
+
+  FakeBackend backend;
+  RestoreForm form;
+};
+
+struct PeriodCase {
+  const char* name;
+  const char* first;  // keys typed
+  const char* last;
+  const char* status;  // empty: the run starts
+  std::optional<Control> focus;
+};
+
+class PeriodRefused : public RestoreFormTest, public testing::WithParamInterface<PeriodCase> {};
+
+TEST_P(PeriodRefused, BeforeAnyRunWithTheFieldAndTheFault) {
+  const PeriodCase& c = GetParam();
+  TypePeriod(c.first, c.last);
+  const Update pressed = form.Press();
+  if (*c.status == '\0') {
+    EXPECT_TRUE(pressed.clear_pane);
+    EXPECT_EQ(form.State(), RunState::Running);
+    backend.Release();
+    PollToEnd(form);
+    EXPECT_EQ(backend.Runs(), 1);
+    return;
+  }
+  EXPECT_EQ(form.Status(), c.status);
+  EXPECT_EQ(pressed.focus, c.focus);
+  EXPECT_FALSE(pressed.clear_pane);  // the last run's lines stay
+  EXPECT_EQ(form.State(), RunState::Idle);
+  EXPECT_TRUE(form.RestoreEnabled());
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(backend.Runs(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeriodRefused,
+    testing::Values(
+        PeriodCase{"Valid", "011226", "151226", "", std::nullopt},
+        PeriodCase{"OneDigitDayAndMonth", "1/1/26", "15/1/26", "", std::nullopt},
+        PeriodCase{"OneDay", "151226", "151226", "", std::nullopt},
+        PeriodCase{"NoSuchDay", "310226", "151226", "Data inicial inválida: 31/02/26", Control::FirstDate},
+        PeriodCase{"NoSuchMonth", "011226", "011326", "Data final inválida: 01/13/26", Control::LastDate},
+        PeriodCase{"Reversed", "151226", "011226", "A data inicial é posterior à final", Control::FirstDate},
+        PeriodCase{"YearIncomplete", "01122", "151226", kDateRefused, Control::FirstDate},
+        PeriodCase{"LastYearIncomplete", "011226", "1512", kDateRefused, Control::LastDate},
+        PeriodCase{"OnlyTheYear", "    26", "151226", "Data inicial inválida:   /  /26", Control::FirstDate}),
+    [](const testing::TestParamInfo<PeriodCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(RestoreFormTest, UntouchedFieldsAreRefusedTooWithTheFieldNamed) {
+  const Update pressed = form.Press();
+  EXPECT_EQ(pressed.focus, Control::FirstDate);
+  EXPECT_NE(form.Status().find("Data inicial"), std::string::npos) << form.Status();
+  EXPECT_EQ(backend.Runs(), 0);
+}
+
+TEST_F(RestoreFormTest, EnterMovesAlongThePathUnlessTheYearIsIncomplete) {
+  EXPECT_EQ(form.EnterIn(PeriodField::First).focus, Control::LastDate);  // untouched may be left
+  const Update entered = form.EnterIn(PeriodField::Last);
+  EXPECT_EQ(entered.focus, Control::RestoreButton);
+  EXPECT_TRUE(entered.focus_along_path);
+  form.Date(PeriodField::Last).Paste("1512");
+  EXPECT_FALSE(form.EnterIn(PeriodField::Last).focus);
+  EXPECT_FALSE(form.MayLeave(PeriodField::Last));
+  EXPECT_EQ(form.Status(), kDateRefused);
+}
+
+TEST_F(RestoreFormTest, ActivationClearsThePaneAndFoldersButNotDuringARun) {
+  const Update activated = form.Activate();
+  EXPECT_TRUE(activated.clear_pane);
+  EXPECT_EQ(activated.focus, Control::FirstDate);
+  EXPECT_EQ(backend.folder_clears_, 1);
+
+  StartHeld();
+  const Update during = form.Activate();
+  EXPECT_FALSE(during.clear_pane);
+  EXPECT_FALSE(during.focus);
+  EXPECT_EQ(backend.folder_clears_, 1);
+}
+
+TEST_F(RestoreFormTest, RunShowsItsLinesProgressAndEnd) {
+  StartHeld();
+  EXPECT_EQ(form.State(), RunState::Running);
+  EXPECT_FALSE(form.RestoreEnabled());
+  EXPECT_FALSE(form.PreviewEnabled());
+  EXPECT_TRUE(form.StopEnabled());
+  EXPECT_EQ(form.Status(), "Banco 1 de 1, pedido 0 de 2, 0 registros restaurados");
+  EXPECT_EQ(form.Press().clear_pane, false);  // no second run
+  EXPECT_EQ(backend.First(), "01/12/26");
+
+  backend.Release();
+  const Update end = PollToEnd(form);
+  ASSERT_FALSE(end.lines.empty());
+  EXPECT_EQ(end.lines.back(), "  Procedimento concluído");  // decoded from the single-byte text
+  EXPECT_EQ(end.finished, true);
+  EXPECT_FALSE(end.close);
+  EXPECT_EQ(form.State(), RunState::Idle);
+  EXPECT_TRUE(form.RestoreEnabled());
+  EXPECT_FALSE(form.StopEnabled());
+  EXPECT_EQ(form.Progress(), kProgressSteps);
+  EXPECT_EQ(form.Status(), "Restauração concluída. Log gravado em /c/norbiqua/ErrosDoVorlacim.txt");
+  EXPECT_EQ(PlainText(form.Summary()), "1 pedido restaurado; nenhuma falha.\nBancos de backup: 0 rastreados.");
+}
+
+TEST_F(RestoreFormTest, PreviewIsTheBoxAtThePressAndAskedForEachTime) {
+  StartHeld(/*preview=*/true);
+  EXPECT_EQ(backend.Mode(), RunMode::Preview);
+  form.SetPreview(false);  // the box is disabled during a run; nothing changes
+  EXPECT_TRUE(form.Preview());
+  EXPECT_EQ(form.Status(), "Banco 1 de 1, pedido 0 de 2, 0 registros seriam restaurados");
+  backend.Release();
+  PollToEnd(form);
+  EXPECT_EQ(form.Status(), "Simulação concluída: nada foi gravado no banco de dados nem no arquivo de log.");
+  EXPECT_FALSE(form.Preview());
+}
+
+TEST_F(RestoreFormTest, StopEndsTheRunAfterTheOrderInHand) {
+  StartHeld();
+  form.Stop();
+  EXPECT_EQ(form.State(), RunState::Stopping);
+  EXPECT_FALSE(form.StopEnabled());
+  EXPECT_EQ(form.Status(), "Interrompendo a restauração: o pedido atual será concluído...");
+  form.Poll();  // progress while stopping keeps saying why the run goes on
+  backend.Release();
+  const Update end = PollToEnd(form);
+  EXPECT_EQ(end.lines.back(), "  Procedimento interrompido pelo operador");
+  EXPECT_EQ(end.finished, true);  // a stop is not a failure
+  EXPECT_FALSE(end.failure_report);
+  EXPECT_EQ(form.State(), RunState::Idle);
+  EXPECT_EQ(form.Status(), "Restauração interrompida pelo operador. Log gravado em /c/norbiqua/ErrosDoVorlacim.txt");
+  const std::string summary = PlainText(form.Summary());
+  EXPECT_NE(summary.find("interrompida"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("1 pedido restaurado"), std::string::npos) << summary;
+}
+
+TEST_F(RestoreFormTest, StopAskedBeforeTheEngineBeganStillStopsIt) {
+  TypePeriod("011226", "151226");
+  // Asked at once: the engine's run has not started and will reset its own request.
+  backend.engine_stop_ = false;
+  RunWorker& worker = *form.Runs();
+  std::atomic<bool> asked{false};
+  worker.SetStartHook([&](std::string_view, std::string_view) {
+    while (!asked) std::this_thread::sleep_for(1ms);
+  });
+  form.Press();
+  form.Stop();
+  asked = true;
+  backend.Release();
+  const Update end = PollToEnd(form);
+  EXPECT_EQ(end.lines.back(), "  Procedimento interrompido pelo operador");
+}
+
+struct CloseCase {
+  const char* name;
+  bool answer;  // Sim
+  bool terminate;  // the session ends the program instead
+};
+
+class CloseDuringARun : public RestoreFormTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseDuringARun, AsksThenStopsAndClosesOrGoesOn) {
+  const CloseCase& c = GetParam();
+  EXPECT_TRUE(form.Close().close);  // idle: closes at once
+  StartHeld();
+  if (c.terminate) {
+    EXPECT_FALSE(form.Terminate().ask_close);
+  } else {
+    const Update asked = form.Close();
+    EXPECT_TRUE(asked.ask_close);
+    EXPECT_FALSE(asked.close);
+    form.AnswerClose(c.answer);
+  }
+  const bool closing = c.answer || c.terminate;
+  EXPECT_EQ(form.State(), closing ? RunState::Closing : RunState::Running);
+  if (closing) {
+    EXPECT_FALSE(form.Close().ask_close);  // asked once
+    EXPECT_EQ(form.Status(), "Interrompendo a restauração para fechar: o pedido atual será concluído...");
+  }
+  backend.Release();
+  const Update end = PollToEnd(form);
+  EXPECT_EQ(end.close, closing);
+  EXPECT_EQ(end.lines.back(), closing ? "  Procedimento interrompido pelo operador" : "  Procedimento concluído");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloseDuringARun,
+                         testing::Values(CloseCase{"Sim", true, false}, CloseCase{"Nao", false, false},
+                                         CloseCase{"Terminate", false, true}),
+                         [](const testing::TestParamInfo<CloseCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(RestoreFormTest, RunEndedWhileTheQuestionWasOpenClosesOnSim) {
+  StartHeld();
+  EXPECT_TRUE(form.Close().ask_close);
+  backend.Release();
+  PollToEnd(form);
+  EXPECT_TRUE(form.AnswerClose(true).close);
+}
+
+TEST_F(RestoreFormTest, FailureIsReportedAndTheRunEndsWhenTheReportCloses) {
+  backend.failure_ = "a conexão caiu";
+  StartHeld();
+  form.AnswerClose(true);  // closing asked during the run: after the report
+  backend.Release();
+  const Update end = PollToEnd(form);
+  ASSERT_TRUE(end.failure_report);
+  EXPECT_EQ(*end.failure_report,
+            "A restauração foi interrompida por uma falha:\n\na conexão caiu\n\n"
+            "Até a falha: 1 pedido restaurado; nenhuma falha. Bancos de backup: 0 rastreados.");
+  EXPECT_FALSE(end.finished);
+  EXPECT_FALSE(end.close);
+  EXPECT_EQ(form.Status(), "Restauração interrompida por uma falha: a conexão caiu");
+  EXPECT_EQ(PlainText(form.Summary()),
+            "Até a falha: 1 pedido restaurado; nenhuma falha.\nBancos de backup: 0 rastreados.");
+  EXPECT_FALSE(form.RestoreEnabled());  // until the report is closed
+
+  const Update closed = form.FailureReportClosed();
+  EXPECT_EQ(closed.finished, false);
+  EXPECT_TRUE(closed.close);
+  EXPECT_TRUE(form.RestoreEnabled());
+}
+
+TEST_F(RestoreFormTest, LongWaitIsOnTheStatusLineWhileItLasts) {
+  StartHeld();
+  const std::string progress = form.Status();
+  backend.elapsed_ = 1900ms;
+  form.Poll();
+  EXPECT_EQ(form.Status(), progress);
+  backend.elapsed_ = 7400ms;
+  form.Poll();
+  EXPECT_EQ(form.Status(), "Aguardando o banco de dados há 7 s (registro em uso por outra estação?)");
+  backend.elapsed_ = 8100ms;
+  form.Poll();
+  EXPECT_EQ(form.Status(), "Aguardando o banco de dados há 8 s (registro em uso por outra estação?)");
+  backend.elapsed_ = std::chrono::steady_clock::duration::zero();
+  form.Poll();
+  EXPECT_EQ(form.Status(), progress);
+
+  backend.elapsed_ = 5s;  // a wait does not outlive its run
+  backend.Release();
+  PollToEnd(form);
+  EXPECT_EQ(form.Status().rfind("Restauração concluída", 0), 0u) << form.Status();
+}
+
+}  // namespace
+}  // namespace vorlacim::form
