@@ -1,13 +1,18 @@
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_options.h"
+#include "client_shutdown.h"
 #include "console.h"
 #include "data_module.h"
 #include "failure_text.h"
@@ -114,10 +119,63 @@ void PrintFailure(const char* heading, const std::exception& e) {
   std::cerr << detail << '\n';
 }
 
+// The engine of the run in progress, for the interrupt's thread.
+std::mutex g_engine_mutex;
+vorlacim::RestoreEngine* g_engine = nullptr;
+std::atomic<bool> g_interrupted{false};
+
+void OnFirstInterrupt() {
+  g_interrupted = true;
+  const std::lock_guard lock(g_engine_mutex);
+  if (g_engine != nullptr) g_engine->RequestStop();
+}
+
+class EngineForInterrupts {
+ public:
+  explicit EngineForInterrupts(vorlacim::RestoreEngine& engine) { Set(&engine); }
+  ~EngineForInterrupts() { Set(nullptr); }
+  EngineForInterrupts(const EngineForInterrupts&) = delete;
+  EngineForInterrupts& operator=(const EngineForInterrupts&) = delete;
+
+ private:
+  static void Set(vorlacim::RestoreEngine* engine) {
+    const std::lock_guard lock(g_engine_mutex);
+    g_engine = engine;
+  }
+};
+
+// While the run goes on: a statement that keeps it waiting for more than two
+// seconds is told once on standard error.
+class WaitWatch {
+ public:
+  explicit WaitWatch(const vorlacim::RestoreEngine& engine)
+      : thread_([this, &engine](std::stop_token stop) { Watch(engine, stop); }) {}
+
+ private:
+  void Watch(const vorlacim::RestoreEngine& engine, std::stop_token stop) {
+    std::chrono::steady_clock::duration last{};
+    bool told = false;
+    while (!stop.stop_requested()) {
+      const auto elapsed = engine.StatementElapsed();
+      if (elapsed < last) told = false;  // another statement
+      last = elapsed;
+      const std::string notice = vorlacim::WaitNotice(elapsed);
+      if (!told && !notice.empty()) {
+        std::cerr << notice << '\n' << std::flush;
+        told = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  std::jthread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vorlacim;
+  // Before any thread starts.
+  const InterruptHandling interrupts(OnFirstInterrupt);
   const ConsoleSession console;
   CliOptions options;
   try {
@@ -168,9 +226,19 @@ int main(int argc, char** argv) {
     }
     RestoreEngine engine(dm, settings);
     engine.Log().SetSink(PrintEntry);
-    engine.SetProgress([&so_far](const RunProgress& progress) { so_far = progress.summary; });
-    const RunOutcome outcome =
-        engine.RestoreRun(options.first, options.last, options.preview ? RunMode::Preview : RunMode::Restore);
+    engine.SetProgress([&so_far, &engine](const RunProgress& progress) {
+      so_far = progress.summary;
+      // An interrupt that came before the run started.
+      if (g_interrupted) engine.RequestStop();
+    });
+    // The client library must not close the connections on a signal: the
+    // signal stops the run between orders instead.
+    RefuseClientShutdownOnSignal();
+    const EngineForInterrupts for_interrupts(engine);
+    const RunOutcome outcome = [&] {
+      const WaitWatch watch(engine);
+      return engine.RestoreRun(options.first, options.last, options.preview ? RunMode::Preview : RunMode::Restore);
+    }();
     std::cerr << (outcome.stopped           ? "Resumo até a interrupção: "
                   : options.preview         ? "Resumo da simulação (nada foi gravado): "
                                             : "Resumo: ")

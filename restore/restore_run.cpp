@@ -57,6 +57,12 @@ void RestoreOrder(RestoreContext& ctx) {
   RestoreOrderHeader(ctx);
 }
 
+std::string WaitNotice(std::chrono::steady_clock::duration elapsed) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+  if (elapsed <= std::chrono::seconds(2)) return {};
+  return "Aguardando o banco de dados há " + std::to_string(seconds) + " s (registro em uso por outra estação?)";
+}
+
 std::filesystem::path RestoreEngine::StationsFile() const {
   return MapWindowsPath(settings_.alias_folder + "\\estacoes.DB", settings_.drives);
 }

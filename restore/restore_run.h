@@ -35,6 +35,10 @@ struct RunOutcome {
   bool stopped = false;                  // the operator stopped it between orders (as summary.stopped)
 };
 
+// What the operator is told (UTF-8) while one statement has been keeping the
+// run waiting for more than two seconds, the seconds counting; empty before.
+std::string WaitNotice(std::chrono::steady_clock::duration elapsed);
+
 // A preview does everything a run does but the INSERTs, heads its run log
 // with a line no run writes, and neither writes nor replaces the error-log
 // file.

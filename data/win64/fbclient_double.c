@@ -132,3 +132,13 @@ void ISC_EXPORT isc_decode_sql_time(const ISC_TIME* time, void* out) {
   (void)time;
   memset(out, 0, sizeof(struct tm));
 }
+
+ISC_STATUS ISC_EXPORT fb_shutdown_callback(ISC_STATUS* s, FB_SHUTDOWN_CALLBACK callback, const int mask, void* arg) {
+  (void)callback;
+  (void)mask;
+  (void)arg;
+  s[0] = isc_arg_gds;
+  s[1] = 0;
+  s[2] = isc_arg_end;
+  return 0;
+}
