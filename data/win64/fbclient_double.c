@@ -2,14 +2,18 @@
  * isc_attach_database fails as the real client does for a file that does not
  * exist, and appends the database string it was given, byte for byte and
  * followed by a line feed, to the file named by VORLACIM_FBCLIENT_DOUBLE_LOG,
- * so a test can see exactly what would have reached the client. Every other
- * call fails as on a handle that was never attached. */
+ * so a test can see exactly what would have reached the client. With
+ * VORLACIM_FBCLIENT_DOUBLE_DELAY_MS set, each attachment first waits that long,
+ * as a slow network share does, so that a window test can stop or close a run
+ * while it is going. Every other call fails as on a handle that was never
+ * attached. */
 
 #include <ibase.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <windows.h>
 
 #define IO_ERROR 335544344L   /* isc_io_error: "I/O error during ... open" */
 #define BAD_HANDLE 335544326L /* isc_bad_db_handle */
@@ -26,6 +30,8 @@ ISC_STATUS ISC_EXPORT isc_attach_database(ISC_STATUS* status, short length, cons
   (void)db;
   (void)dpb_length;
   (void)dpb;
+  const char* delay = getenv("VORLACIM_FBCLIENT_DOUBLE_DELAY_MS");
+  if (delay != NULL && *delay != '\0') Sleep((DWORD)strtoul(delay, NULL, 10));
   const char* log = getenv("VORLACIM_FBCLIENT_DOUBLE_LOG");
   if (log != NULL && *log != '\0') {
     FILE* out = fopen(log, "ab");

@@ -1,0 +1,379 @@
+// Drives the real vorlacim.exe under wine as the operator would, with
+// SendInput, and reads its controls from outside the process: texts with
+// WM_GETTEXT (GetWindowText does not cross processes for controls), the focus
+// from GetGUIThreadInfo, enabled states and the preview box's tick.
+// Usage: window_driver VORLACIM_EXE ERROR_LOG_FILE SCREENSHOT_PNG
+// Each scenario starts the program afresh. Exit status: the number of
+// failed checks (0: all passed).
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control_ids.h"
+
+namespace {
+
+using namespace vorlacim::win;
+using Clock = std::chrono::steady_clock;
+
+int failures = 0;
+std::string scenario;
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                    nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+void Check(bool ok, const std::string& what) {
+  if (ok) return;
+  ++failures;
+  std::fprintf(stderr, "FAIL [%s]: %s\n", scenario.c_str(), what.c_str());
+}
+
+void CheckEqual(const std::wstring& got, const std::wstring& want, const std::string& what) {
+  Check(got == want, what + ": got \"" + Utf8(got) + "\", want \"" + Utf8(want) + "\"");
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::wstring Text(HWND control) {
+  DWORD_PTR length = 0;
+  if (SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length) == 0) {
+    return L"<no answer>";
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                      5000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::vector<std::wstring> Lines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) {
+      if (start < text.size()) lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The error-log file: Windows-1252, CR LF after every line.
+std::wstring ReadCp1252(const std::wstring& path, bool* exists = nullptr) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (exists != nullptr) *exists = file != INVALID_HANDLE_VALUE;
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  if (bytes.empty()) return {};
+  const int n = MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+  return text;
+}
+
+void WriteFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// ---- keyboard ----------------------------------------------------------
+
+void Send(std::vector<INPUT> inputs) {
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+INPUT Key(WORD vk, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+void Press(WORD vk) { Send({Key(vk, false), Key(vk, true)}); }
+
+void PressWith(WORD modifier, WORD vk) {
+  Send({Key(modifier, false), Key(vk, false), Key(vk, true), Key(modifier, true)});
+}
+
+void Type(const std::wstring& text) {
+  std::vector<INPUT> inputs;
+  for (wchar_t c : text) {
+    for (bool up : {false, true}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+      inputs.push_back(input);
+    }
+  }
+  Send(inputs);
+}
+
+// ---- the program -------------------------------------------------------
+
+struct App {
+  PROCESS_INFORMATION process{};
+  HWND window = nullptr;
+  DWORD thread = 0;
+
+  HWND Control(int id) const {
+    if (id == kProgress) return GetDlgItem(GetDlgItem(window, kStatus), kProgress);
+    return GetDlgItem(window, id);
+  }
+  std::wstring TextOf(int id) const { return Text(Control(id)); }
+  std::wstring Status() const { return Text(Control(kStatus)); }  // the status bar's first part
+  int Focus() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(thread, &info) || info.hwndFocus == nullptr) return 0;
+    return GetDlgCtrlID(info.hwndFocus);
+  }
+  bool Enabled(int id) const { return IsWindowEnabled(Control(id)) != FALSE; }
+  bool Checked(int id) const {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(Control(id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
+    return state == BST_CHECKED;
+  }
+  bool Running() const { return !Enabled(kBtn1); }
+  bool Exited(int timeout_ms) const { return WaitForSingleObject(process.hProcess, timeout_ms) == WAIT_OBJECT_0; }
+};
+
+struct Found {
+  DWORD pid;
+  HWND window;
+};
+
+BOOL CALLBACK FindWindowOf(HWND hwnd, LPARAM param) {
+  auto* found = reinterpret_cast<Found*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (pid == found->pid && std::wstring(cls) == kWindowClass && IsWindowVisible(hwnd)) {
+    found->window = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool Start(App& app, const std::wstring& exe) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  std::wstring command = L"\"" + exe + L"\"";
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &app.process)) {
+    Check(false, "vorlacim.exe did not start");
+    return false;
+  }
+  Found found{app.process.dwProcessId, nullptr};
+  const bool shown = WaitFor(
+      [&] {
+        EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&found));
+        return found.window != nullptr;
+      },
+      30000);
+  Check(shown, "the window did not appear");
+  if (!shown) return false;
+  app.window = found.window;
+  app.thread = GetWindowThreadProcessId(app.window, nullptr);
+  SetForegroundWindow(app.window);
+  // Ready once the first activation has put the focus in the first date.
+  Check(WaitFor([&] { return app.Focus() == kMedt1; }, 10000), "the focus did not start in the first date");
+  return true;
+}
+
+void Stop(App& app) {
+  if (!app.Exited(0)) {
+    PostMessageW(app.window, WM_CLOSE, 0, 0);
+    if (!app.Exited(15000)) {
+      Check(false, "the window did not close");
+      TerminateProcess(app.process.hProcess, 99);
+    }
+  }
+  CloseHandle(app.process.hThread);
+  CloseHandle(app.process.hProcess);
+}
+
+std::wstring error_log;
+std::wstring exe;
+std::wstring screenshot;
+
+// The run log of a run over the test stations table, where no backup opens.
+std::vector<std::wstring> ExpectedRunLog(const std::wstring& ending) {
+  std::vector<std::wstring> lines = {
+      L"Encontrei 4 pastas para rastrear.",
+      L"  Estação local: C:\\Norbiqua\\Bkpped",
+      L"  Estação 01...: C:\\Farmácia\\Caixa01\\Bkpped",
+      L"  Estação 03...: \\\\CAIXA3\\norbiqua\\Bkpped",
+      L"  ",
+  };
+  const std::wstring separator = L"  " + std::wstring(93, L'*');
+  for (const wchar_t* db : {L"C:\\Norbiqua\\Bkpped\\norbiqua.bd", L"C:\\Farmácia\\Caixa01\\Bkpped\\norbiqua.bd",
+                            L"\\\\CAIXA3\\norbiqua\\Bkpped\\norbiqua.bd"}) {
+    lines.push_back(L"Rastreando o BD " + std::wstring(db));
+    lines.push_back(separator);
+    lines.push_back(L"  ERRO AO TENTAR ABRIR A TABELA PEDIDOS EM " + std::wstring(db));
+    lines.push_back(separator);
+    lines.push_back(L"  Não encontrei pedidos em " + std::wstring(db) + L" no período informado.");
+  }
+  lines.push_back(L"   ");
+  lines.push_back(ending);
+  return lines;
+}
+
+void CheckLines(const std::vector<std::wstring>& got, const std::vector<std::wstring>& want, const std::string& what) {
+  Check(got.size() == want.size(),
+        what + ": " + std::to_string(got.size()) + " lines, want " + std::to_string(want.size()));
+  for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
+    CheckEqual(got[i], want[i], what + " line " + std::to_string(i + 1));
+  }
+}
+
+// Types the period the operator's way and presses the button with Enter.
+void TypePeriod(App& app, const std::wstring& first, const std::wstring& last) {
+  Type(first);
+  Press(VK_RETURN);
+  Check(WaitFor([&] { return app.Focus() == kMedt2; }, 5000), "Enter in the first date did not go to the second");
+  Type(last);
+  Press(VK_RETURN);
+  Check(WaitFor([&] { return app.Focus() == kBtn1; }, 5000), "Enter in the second date did not go to the button");
+}
+
+bool WaitForRunEnd(App& app, int timeout_ms) {
+  const bool ended = WaitFor([&] { return !app.Running(); }, timeout_ms);
+  Check(ended, "the run did not end");
+  return ended;
+}
+
+// ---- screenshot --------------------------------------------------------
+
+bool SavePng(HWND window, const std::wstring& file) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  bool saved = false;
+  {
+    Gdiplus::Bitmap image(bitmap, nullptr);
+    // The PNG encoder's class id.
+    const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+    saved = image.Save(file.c_str(), &png, nullptr) == Gdiplus::Ok;
+  }
+  Gdiplus::GdiplusShutdown(token);
+  DeleteObject(bitmap);
+  return saved;
+}
+
+// ---- scenarios ---------------------------------------------------------
+
+// Tab order, then the keyboard path: type, Enter, type, Enter, Enter; a whole
+// run whose pane equals the error-log file; the screenshot of its end.
+void KeyboardPathAndWholeRun() {
+  scenario = "keyboard path";
+  App app;
+  if (!Start(app, exe)) return;
+  CheckEqual(app.TextOf(kMmo1), L"", "the first activation clears the pane");
+  CheckEqual(Text(app.window), L"  Restauração de Pedidos", "caption");
+  CheckEqual(app.TextOf(kBtn1), L"Vorlacim os pedidos deste período", "restore button");
+  CheckEqual(app.TextOf(kBtn2), L"Sair", "exit button");
+  CheckEqual(app.TextOf(kChk1), L"&Somente simular (não grava nada)", "preview box");
+  Check(!app.Enabled(kStop), "Parar is enabled before a run");
+
+  // Forwards and back; the preview box and the disabled Parar are skipped.
+  const std::vector<int> order = {kMedt1, kMedt2, kMmo1, kBtn2, kBtn1, kMedt1};
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    Press(VK_TAB);
+    Check(WaitFor([&] { return app.Focus() == order[i]; }, 3000),
+          "Tab " + std::to_string(i) + " went to control " + std::to_string(app.Focus()));
+  }
+  for (std::size_t i = order.size() - 1; i-- > 0;) {
+    PressWith(VK_SHIFT, VK_TAB);
+    Check(WaitFor([&] { return app.Focus() == order[i]; }, 3000),
+          "Shift+Tab went to control " + std::to_string(app.Focus()));
+  }
+
+  WriteFile(error_log, "old\r\n");
+  TypePeriod(app, L"010224", L"150224");
+  CheckEqual(app.TextOf(kMedt1), L"01/02/24", "first date");
+  CheckEqual(app.TextOf(kMedt2), L"15/02/24", "last date");
+  Press(VK_RETURN);
+  Check(WaitFor([&] { return app.TextOf(kMmo1).find(L"Procedimento") != std::wstring::npos; }, 20000),
+        "the run did not finish");
+  WaitForRunEnd(app, 10000);
+  const std::wstring pane = app.TextOf(kMmo1);
+  const std::vector<std::wstring> expected = ExpectedRunLog(L"  Procedimento concluído");
+  CheckLines(Lines(pane), expected, "pane");
+  CheckLines(Lines(ReadCp1252(error_log)), expected, "error-log file");
+  CheckEqual(ReadCp1252(error_log), pane + L"\r\n", "the pane is the error-log file");
+  Check(app.Focus() != 0, "no control holds the focus after the run");
+  if (!screenshot.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Check(SavePng(app.window, screenshot), "screenshot not saved");
+  }
+  // Sair ends the program.
+  Press(VK_TAB);
+  WaitFor([&] { return app.Focus() == kMedt1 || app.Focus() == kMedt2; }, 2000);
+  SendMessageTimeoutW(app.Control(kBtn2), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+  Check(app.Exited(10000), "Sair did not end the program");
+  Stop(app);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: window_driver VORLACIM_EXE ERROR_LOG_FILE [SCREENSHOT_PNG]\n");
+    return 100;
+  }
+  exe = argv[1];
+  error_log = argv[2];
+  if (argc > 3) screenshot = argv[3];
+  const auto started = Clock::now();
+  KeyboardPathAndWholeRun();
+  const auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  std::printf("window tests: %d failed check(s), %.1f s\n", failures, seconds);
+  return failures;
+}

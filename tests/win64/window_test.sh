@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# vorlacim.exe under wine, driven by window_driver.exe in the same prefix, in
+# a fresh Xvfb with no window manager. The program runs from a folder of its
+# own with its settings beside it, over a stations table in code page 850,
+# against the fbclient.dll double (no backup opens; each attachment waits a
+# little, so that a run lasts long enough to stop).
+# Usage: window_test.sh VORLACIM_EXE DRIVER_EXE FBCLIENT_DLL STATIONS_TABLE WORK_DIR [SCREENSHOT_PNG]
+set -euo pipefail
+exe=$1 driver=$2 dll=$3 stations=$4 work=$5 screenshot=${6:-}
+: "${WINEPREFIX:?the wine prefix is set up by scripts/test}"
+export LC_ALL=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+rm -rf "$work"
+mkdir -p "$work/bin" "$work/dados"
+cp "$exe" "$driver" "$dll" "$work/bin/"
+cp "$stations" "$work/dados/estacoes.DB"
+printf '[Aliases]\r\nNORBIQUA=%s\r\n' "$(winpath "$work/dados")" >"$work/bin/vorlacim.ini"
+
+# A prefix of its own, linked from the one scripts/test made: its own
+# wineserver, started here with this display, and its own C:\norbiqua.
+base=$WINEPREFIX
+export WINEPREFIX=$work/prefix
+cp -al "$base" "$WINEPREFIX"
+rm -f "$WINEPREFIX"/*.reg && cp "$base"/*.reg "$WINEPREFIX"/
+# Without a window manager wine draws the frame and caption itself.
+printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >>"$WINEPREFIX/user.reg"
+mkdir -p "$WINEPREFIX/drive_c/norbiqua"
+
+export VORLACIM_FBCLIENT_DOUBLE_DELAY_MS=${VORLACIM_FBCLIENT_DOUBLE_DELAY_MS:-400}
+args=("$(winpath "$work/bin/$(basename "$exe")")" 'C:\norbiqua\ErrosDoVorlacim.txt')
+[ -n "$screenshot" ] && args+=("$(winpath "$screenshot")")
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  sh -c 'wine "$@"; status=$?; wineserver -w; exit $status' sh "$work/bin/$(basename "$driver")" "${args[@]}" ||
+  status=$?
+rm -rf "$WINEPREFIX"
+exit $status
