@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# vorlacim-setup.exe under wine, silent, in a prefix of its own: the first
+# install (files, Start-menu shortcut, Uninstall key; no Firebird client
+# anywhere, which must not stop a silent install), a reinstall over an edited
+# vorlacim.ini with a client in the Firebird folder the registry names (the
+# settings kept, the client copied beside the programs, which then read the
+# sample settings), and the silent uninstall, which keeps the settings.
+# Usage: setup_test.sh SETUP_EXE SAMPLE_INI FBCLIENT_DLL WORK_DIR [GUIDE]
+set -euo pipefail
+setup=$1 sample=$2 dll=$3 work=$4 guide=${5:-}
+: "${WINEPREFIX:?the wine prefix is set up by scripts/test}"
+export LC_ALL=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+rm -rf "$work"
+mkdir -p "$work"
+base=$WINEPREFIX
+export WINEPREFIX=$work/prefix
+cp -al "$base" "$WINEPREFIX"
+rm -f "$WINEPREFIX"/*.reg && cp "$base"/*.reg "$WINEPREFIX"/
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+
+dir="$WINEPREFIX/drive_c/Program Files/Vorlacim"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vorlacim"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vorlacim'
+programs=(vorlacim.exe vorlacim-cli.exe uninstall.exe)
+[ -n "$guide" ] && programs+=(guia-do-operador.md)
+installer=$work/$(basename "$setup")
+cp "$setup" "$installer"
+
+install() {  # what the run is
+  local status=0
+  wine "$installer" /S >"$work/install.out" 2>&1 || status=$?
+  wineserver -w
+  [ "$status" -eq 0 ] || fail "$1: the setup exited $status"
+}
+
+# 1. The first install: no Firebird client on the machine.
+install "first install"
+for f in "${programs[@]}" vorlacim.ini; do [ -f "$dir/$f" ] || fail "first install: $f missing"; done
+[ -z "$guide" ] || cmp -s "$guide" "$dir/guia-do-operador.md" || fail "the guide differs from the tree's"
+[ -n "$guide" ] || [ ! -e "$dir/guia-do-operador.md" ] || fail "a guide installed that the tree lacks"
+cmp -s "$sample" "$dir/vorlacim.ini" || fail "first install: vorlacim.ini is not the sample"
+[ -f "$menu/Vorlacim.lnk" ] || fail "no Start-menu shortcut"
+[ ! -e "$dir/fbclient.dll" ] || fail "a client appeared from nowhere"
+wine reg query "$key" /v UninstallString >"$work/key.txt" 2>&1 || fail "no Uninstall key"
+grep -q 'uninstall.exe' "$work/key.txt" || fail "Uninstall key: $(cat "$work/key.txt")"
+
+# 2. The technician's own settings, and a client in the Firebird instance folder.
+printf '[Aliases]\r\nNORBIQUA=C:\\norbiqua\\editado\r\n' >"$dir/vorlacim.ini"
+cp "$dir/vorlacim.ini" "$work/edited.ini"
+firebird="$WINEPREFIX/drive_c/Program Files/Firebird/Firebird_3_0"
+mkdir -p "$firebird"
+cp "$dll" "$firebird/fbclient.dll"
+printf 'runtime' >"$firebird/msvcr100.dll"
+wine reg add 'HKLM\SOFTWARE\Firebird Project\Firebird Server\Instances' /v DefaultInstance \
+  /d 'C:\Program Files\Firebird\Firebird_3_0\' /f >/dev/null 2>&1 || fail "could not write the Firebird key"
+install "reinstall"
+cmp -s "$work/edited.ini" "$dir/vorlacim.ini" || fail "the reinstall overwrote the edited vorlacim.ini"
+cmp -s "$dll" "$dir/fbclient.dll" || fail "the client of the Firebird folder was not copied"
+[ -f "$dir/msvcr100.dll" ] || fail "the client's runtime was not copied"
+# The installed program finds its client and reads the settings beside it:
+# the stations folder named there is missing, a failure of the run (exit 1),
+# where a settings error would exit 2.
+status=0
+wine "$dir/vorlacim-cli.exe" 01/02/24 15/02/24 >"$work/cli.out" 2>"$work/cli.err" || status=$?
+[ "$status" -eq 1 ] || fail "the installed vorlacim-cli.exe exited $status: $(cat "$work/cli.err")"
+grep -q 'editado' "$work/cli.err" || fail "the installed program did not read its settings: $(cat "$work/cli.err")"
+
+# 3. The silent uninstall re-runs itself from %TEMP% and returns at once.
+wine "$dir/uninstall.exe" /S >"$work/uninstall.out" 2>&1 || fail "the uninstaller exited $?"
+wineserver -w
+for f in "${programs[@]}" fbclient.dll msvcr100.dll; do [ ! -e "$dir/$f" ] || fail "uninstall left $f"; done
+cmp -s "$work/edited.ini" "$dir/vorlacim.ini" || fail "the uninstall did not keep vorlacim.ini"
+[ ! -e "$menu" ] || fail "uninstall left the Start-menu folder"
+! wine reg query "$key" >/dev/null 2>&1 || fail "uninstall left the Uninstall key"
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "vorlacim-setup.exe under wine: all checks passed"
