@@ -4,17 +4,19 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
-#include <exception>
-
-#include "text_encoding.h"
+#include <algorithm>
+#include <vector>
 
 namespace vorlacim::win {
 namespace {
 
-constexpr UINT kWake = WM_APP + 1;  // the worker has something to show
-constexpr UINT_PTR kFlushTimer = 1;
-constexpr UINT kFlushMs = 100;
-constexpr int kProgressSteps = 1000;
+using form::PeriodField;
+
+constexpr UINT kRefocus = WM_APP + 1;  // a date field that refused to let go takes the focus back
+constexpr UINT_PTR kPollTimer = 1;
+// The pane takes the run's lines at most this often: one append per line
+// keeps a visible edit busy long enough to starve the window of input.
+constexpr UINT kPollMs = 100;
 // The log pane starts below the preview box; the summary sits under the pane.
 constexpr int kPaneTop = 92;
 constexpr int kSummaryHeight = 56;
@@ -22,35 +24,47 @@ constexpr COLORREF kNavy = RGB(0, 0, 128);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kAlarm = RGB(0xc0, 0, 0);
 
-// A run-log entry as the pane shows it: a carriage return inside it, alone
-// or before a line feed, is one line break, which an edit control wants as
-// CR LF.
-std::wstring PaneLine(const std::string& entry) {
-  const std::wstring text = Wide(Cp1252ToUtf8(entry));
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                    nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// An edit control breaks lines at CR LF.
+std::wstring PaneText(const std::string& utf8) {
   std::wstring out;
-  out.reserve(text.size() + 2);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const wchar_t c = text[i];
-    if (c == L'\r' || c == L'\n') {
-      if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-      out += L"\r\n";
-    } else {
-      out += c;
-    }
+  for (const wchar_t c : Wide(utf8)) {
+    if (c == L'\n') out += L'\r';
+    out += c;
   }
   return out;
 }
 
+std::wstring TextOf(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 HFONT MakeFont(const wchar_t* face, int pixels, bool bold, bool fixed = false) {
   LOGFONTW font{};
-  // Where the face is missing, the mapper is to pick another of fixed pitch.
-  if (fixed) font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   font.lfHeight = -pixels;
   font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = CLEARTYPE_QUALITY;
+  // Where the face is missing, the mapper is to pick another of fixed pitch.
+  if (fixed) font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
   return CreateFontIndirectW(&font);
+}
+
+bool OfThisProcess(HWND window) {
+  DWORD pid = 0;
+  if (window != nullptr) GetWindowThreadProcessId(window, &pid);
+  return pid == GetCurrentProcessId();
 }
 
 }  // namespace
@@ -63,25 +77,10 @@ std::wstring Wide(const std::string& utf8) {
   return out;
 }
 
-MainWindow::MainWindow(RestoreEngine& engine) : engine_(engine) {
-  engine_.Log().SetSink([this](const std::string& entry) {
-    std::wstring line = PaneLine(entry);
-    std::lock_guard lock(mutex_);
-    if (!pane_empty_) pending_text_ += L"\r\n";
-    pane_empty_ = false;
-    pending_text_ += line;
-  });
-  engine_.SetProgress([this](const RunProgress& progress) {
-    std::lock_guard lock(mutex_);
-    pending_progress_ = progress;
-    have_progress_ = true;
-  });
-}
+MainWindow::MainWindow(form::RunBackend& backend) { form_.SetBackend(&backend); }
 
 MainWindow::~MainWindow() {
-  if (worker_.joinable()) worker_.join();
-  engine_.Log().SetSink(nullptr);
-  engine_.SetProgress(nullptr);
+  form_.SetBackend(nullptr);  // waits for a run still going
   for (HFONT font : {caption_font_, field_font_, pane_font_, ui_font_, bold_font_}) {
     if (font != nullptr) DeleteObject(font);
   }
@@ -103,6 +102,7 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
   wc.lpszClassName = kWindowClass;
   if (RegisterClassExW(&wc) == 0) return false;
 
+  // The layout is in pixels at 96 DPI, scaled once to the system's.
   HDC screen = GetDC(nullptr);
   dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
@@ -115,13 +115,17 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
   const int height = frame.bottom - frame.top;
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int x = work.left + std::max(0L, (work.right - work.left - width) / 2);
-  const int y = work.top + std::max(0L, (work.bottom - work.top - height) / 2);
-  hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, L"  Restauração de Pedidos", style, x, y, width,
-                          height, nullptr, nullptr, instance, this);
+  const int x = work.left + std::max(0, static_cast<int>(work.right - work.left) - width) / 2;
+  const int y = work.top + std::max(0, static_cast<int>(work.bottom - work.top) - height) / 2;
+  hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, Wide(std::string("  ") + form::kTitle).c_str(),
+                          style, x, y, width, height, nullptr, nullptr, instance, this);
   if (hwnd_ == nullptr) return false;
   ShowWindow(hwnd_, show);
   UpdateWindow(hwnd_);
+  // The first activation, as every later one, clears the pane and puts the
+  // focus in the first date.
+  shown_once_ = true;
+  Apply(form_.Activate());
   return true;
 }
 
@@ -137,35 +141,38 @@ void MainWindow::CreateControls() {
   bold_font_ = CreateFontIndirectW(&metrics.lfMessageFont);
 
   const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-  const auto make = [&](DWORD ex, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w,
-                        int h, int id, HFONT font) {
-    HWND child = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | style, Scale(x), Scale(y), Scale(w),
-                                 Scale(h), hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                 nullptr);
+  const auto make = [&](DWORD ex, const wchar_t* cls, const wchar_t* text, DWORD style, RECT box, int id,
+                        HFONT font) {
+    HWND child = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | style, Scale(box.left), Scale(box.top),
+                                 Scale(box.right), Scale(box.bottom), hwnd_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return child;
   };
-  // Created in the Tab order: restore button, the two dates, the log pane,
+  // Made in the Tab order: the restore button, the two dates, the log pane,
   // Sair, Parar. The labels and the preview box take no part in it.
-  make(0, L"BUTTON", L"Vorlacim os pedidos deste período", WS_TABSTOP | BS_OWNERDRAW, 315, 19, 384, 41, kBtn1,
+  make(0, L"BUTTON", L"Vorlacim os pedidos deste período", WS_TABSTOP | BS_OWNERDRAW, {315, 19, 384, 41}, kBtn1,
        caption_font_);
-  make(0, L"STATIC", L"Período", SS_LEFT, 33, 26, 70, 22, kLbl1, caption_font_);
-  make(WS_EX_CLIENTEDGE, L"EDIT", L"  /  /  ", WS_TABSTOP | ES_LEFT, 104, 25, 76, 28, kMedt1, field_font_);
-  make(0, L"STATIC", L"a", SS_LEFT, 194, 26, 16, 22, kLbl2, caption_font_);
-  make(WS_EX_CLIENTEDGE, L"EDIT", L"  /  /  ", WS_TABSTOP | ES_LEFT, 215, 25, 76, 28, kMedt2, field_font_);
+  make(0, L"STATIC", L"Período", SS_LEFT, {33, 26, 70, 22}, kLbl1, caption_font_);
+  for (const auto& [id, left] : {std::pair{kMedt1, 104}, std::pair{kMedt2, 215}}) {
+    HWND edit = make(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_LEFT, {left, 25, 76, 28}, id, field_font_);
+    SetWindowSubclass(edit, &MainWindow::DateProc, static_cast<UINT_PTR>(id), reinterpret_cast<DWORD_PTR>(this));
+  }
+  make(0, L"STATIC", L"a", SS_LEFT, {194, 26, 16, 22}, kLbl2, caption_font_);
   HWND pane = make(WS_EX_CLIENTEDGE, L"EDIT", L"mmo1",
-                   WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NOHIDESEL, 33,
-                   kPaneTop, 872, 449 - (kPaneTop - 72) - kSummaryHeight - 4, kMmo1, pane_font_);
+                   WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NOHIDESEL,
+                   {33, kPaneTop, 872, 449 - (kPaneTop - 72) - kSummaryHeight - 4}, kMmo1, pane_font_);
   // A read-only edit otherwise stops at 32,767 characters; the run log has no limit.
   SendMessageW(pane, EM_SETLIMITTEXT, 0, 0);
-  make(0, L"BUTTON", L"Sair", WS_TABSTOP | BS_OWNERDRAW, 736, 19, 167, 41, kBtn2, caption_font_);
-  make(0, L"BUTTON", L"&Parar", WS_TABSTOP | WS_DISABLED | BS_OWNERDRAW, 736, 62, 167, 26, kStop, ui_font_);
-  make(0, L"BUTTON", L"&Somente simular (não grava nada)", BS_AUTOCHECKBOX, 315, 64, 384, 22, kChk1, ui_font_);
-  make(0, L"STATIC", L"", SS_OWNERDRAW, 33, 466, 872, kSummaryHeight, kSummary, ui_font_);
-  HWND status = make(0, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, 0, 0, 0, 0, kStatus, ui_font_);
-  HWND progress = make(0, PROGRESS_CLASSW, L"", 0, 0, 0, 240, 18, kProgress, ui_font_);
+  make(0, L"BUTTON", L"Sair", WS_TABSTOP | BS_OWNERDRAW, {736, 19, 167, 41}, kBtn2, caption_font_);
+  make(0, L"BUTTON", L"&Parar", WS_TABSTOP | WS_DISABLED | BS_OWNERDRAW, {736, 64, 167, 24}, kStop, ui_font_);
+  make(0, L"BUTTON", L"&Somente simular (não grava nada)", BS_AUTOCHECKBOX, {315, 64, 384, 22}, kChk1, ui_font_);
+  make(0, L"STATIC", L"", SS_OWNERDRAW, {33, 466, 872, kSummaryHeight}, kSummary, ui_font_);
+  HWND status = make(0, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, {0, 0, 0, 0}, kStatus, ui_font_);
+  HWND progress = make(0, PROGRESS_CLASSW, L"", 0, {0, 0, 240, 18}, kProgress, ui_font_);
   SetParent(progress, status);
-  SendMessageW(progress, PBM_SETRANGE32, 0, kProgressSteps);
+  SendMessageW(progress, PBM_SETRANGE32, 0, form::kProgressSteps);
+  for (const PeriodField field : {PeriodField::First, PeriodField::Last}) ShowDate(field);
 }
 
 void MainWindow::Layout() {
@@ -176,9 +183,7 @@ void MainWindow::Layout() {
   GetClientRect(hwnd_, &client);
   RECT bar{};
   GetWindowRect(status, &bar);
-  const int bar_height = bar.bottom - bar.top;
-  const int progress_width = Scale(240);
-  int parts[2] = {std::max(1, static_cast<int>(client.right) - progress_width - Scale(20)), -1};
+  int parts[2] = {std::max(1, static_cast<int>(client.right) - Scale(260)), -1};
   SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
   RECT part{};
   SendMessageW(status, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
@@ -186,10 +191,10 @@ void MainWindow::Layout() {
              part.bottom - part.top - 4, TRUE);
   // The log pane takes whatever room the window gives it.
   const int width = std::max(Scale(200), static_cast<int>(client.right) - Scale(33 + 43));
-  const int height = std::max(Scale(100), static_cast<int>(client.bottom) - bar_height - Scale(kPaneTop) -
-                                              Scale(kSummaryHeight) - Scale(12));
+  const int height = std::max(Scale(100), static_cast<int>(client.bottom - (bar.bottom - bar.top)) -
+                                              Scale(kPaneTop + kSummaryHeight + 12));
   MoveWindow(Item(kMmo1), Scale(33), Scale(kPaneTop), width, height, TRUE);
-  MoveWindow(Item(kSummary), Scale(33), Scale(kPaneTop) + height + Scale(4), width, Scale(kSummaryHeight), TRUE);
+  MoveWindow(Item(kSummary), Scale(33), Scale(kPaneTop + 4) + height, width, Scale(kSummaryHeight), TRUE);
 }
 
 int MainWindow::Loop() {
@@ -203,17 +208,16 @@ int MainWindow::Loop() {
   return static_cast<int>(msg.wParam);
 }
 
-// The keys of the keyboard path, handled here rather than left to the
-// dialog manager: a multi-line edit would keep Tab, and turn Esc into
-// closing the window; a mnemonic of the dialog manager clicks its control,
-// which takes the focus. Alt+S and Alt+P act and leave the focus where it is.
-bool MainWindow::PreTranslate(MSG& msg) {
+// The keys of the keyboard path, handled here rather than by the dialog
+// manager: a multi-line edit would keep Tab and turn Esc into closing the
+// window, and the dialog manager's mnemonics click their control, which
+// takes the focus. Alt+S and Alt+P act and leave the focus where it is.
+bool MainWindow::PreTranslate(const MSG& msg) {
   if (hwnd_ == nullptr || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
   if (msg.message == WM_KEYDOWN) {
-    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     switch (msg.wParam) {
       case VK_TAB:
-        if (ctrl) return false;
+        if ((GetKeyState(VK_CONTROL) & 0x8000) != 0) return false;
         MoveFocus((GetKeyState(VK_SHIFT) & 0x8000) != 0);
         return true;
       case VK_RETURN:
@@ -229,11 +233,8 @@ bool MainWindow::PreTranslate(MSG& msg) {
   if (msg.message != WM_SYSCHAR) return false;
   const WPARAM key = msg.wParam | 0x20;  // the letter, either case
   if (key == L's') {
-    HWND box = Item(kChk1);
-    if (IsWindowEnabled(box)) {
-      const bool checked = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
-      SendMessageW(box, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
-    }
+    if (form_.PreviewEnabled()) form_.SetPreview(!form_.Preview());
+    Refresh();
     return true;
   }
   if (key == L'p') {
@@ -241,6 +242,165 @@ bool MainWindow::PreTranslate(MSG& msg) {
     return true;
   }
   return false;
+}
+
+HWND MainWindow::Focusable(form::Control control) const {
+  switch (control) {
+    case form::Control::FirstDate:
+      return Item(kMedt1);
+    case form::Control::LastDate:
+      return Item(kMedt2);
+    case form::Control::RestoreButton:
+      return Item(kBtn1);
+  }
+  return nullptr;
+}
+
+void MainWindow::MoveFocus(bool backwards) {
+  HWND focus = GetFocus();
+  const int id = GetDlgCtrlID(focus);
+  if ((id == kMedt1 || id == kMedt2) && !form_.MayLeave(id == kMedt1 ? PeriodField::First : PeriodField::Last)) {
+    Refresh();
+    return;
+  }
+  HWND next = GetNextDlgTabItem(hwnd_, focus, backwards);
+  if (next == nullptr) return;
+  SetFocus(next);
+  if (GetDlgCtrlID(next) == kMedt1 || GetDlgCtrlID(next) == kMedt2) SendMessageW(next, EM_SETSEL, 0, -1);
+}
+
+void MainWindow::Enter() {
+  HWND focus = GetFocus();
+  switch (GetDlgCtrlID(focus)) {
+    case kMedt1:
+      Apply(form_.EnterIn(PeriodField::First));
+      break;
+    case kMedt2:
+      Apply(form_.EnterIn(PeriodField::Last));
+      break;
+    case kBtn1:
+    case kBtn2:
+    case kStop:
+      // Enter presses a focused button, as in a dialog.
+      if (IsWindowEnabled(focus)) Command(GetDlgCtrlID(focus));
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::Command(int id) {
+  switch (id) {
+    case kBtn1:
+      Apply(form_.Press());
+      break;
+    case kBtn2:
+      Apply(form_.Close());
+      break;
+    case kStop:
+      Apply(form_.Stop());
+      break;
+    case kChk1:
+      form_.SetPreview(SendMessageW(Item(kChk1), BM_GETCHECK, 0, 0) == BST_CHECKED);
+      Refresh();
+      break;
+    default:
+      break;
+  }
+}
+
+// The focus moved between the window and `other`: another window of the
+// program, or of another program. Only coming back from a window of ours is
+// an activation; the two questions of ours are not counted.
+void MainWindow::FocusMoved(HWND other, bool active) {
+  form::FocusTarget target = form::FocusTarget::Form;
+  if (!active) {
+    if (!OfThisProcess(other) || other == nullptr) {
+      target = form::FocusTarget::None;
+    } else {
+      target = quiet_box_open_ ? form::FocusTarget::Quiet : form::FocusTarget::Other;
+    }
+  }
+  if (activation_.FocusMovedTo(target) && shown_once_) Apply(form_.Activate());
+}
+
+void MainWindow::Apply(const form::Update& update) {
+  if (update.clear_pane) SetWindowTextW(Item(kMmo1), L"");
+  if (!update.lines.empty()) {
+    std::string joined;
+    for (const std::string& line : update.lines) {
+      if (!joined.empty()) joined += '\n';
+      joined += line;
+    }
+    AppendToPane(PaneText(joined));
+  }
+  // A run going on is polled; the timer stops once the form is idle again.
+  if (form_.Running() && !polling_) {
+    SetTimer(hwnd_, kPollTimer, kPollMs, nullptr);
+    polling_ = true;
+  }
+  Refresh();
+  if (update.focus) {
+    HWND target = Focusable(*update.focus);
+    SetFocus(target);
+    if (*update.focus != form::Control::RestoreButton) SendMessageW(target, EM_SETSEL, 0, -1);
+  }
+  if (update.ask_close) {
+    quiet_box_open_ = true;
+    const int answer = MessageBoxW(hwnd_, Wide(form::kCloseQuestion).c_str(), Wide(form::kTitle).c_str(),
+                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    quiet_box_open_ = false;
+    Apply(form_.AnswerClose(answer == IDYES));
+  }
+  if (update.failure_report) {
+    quiet_box_open_ = true;
+    MessageBoxW(hwnd_, Wide(*update.failure_report).c_str(), Wide(form::kTitle).c_str(), MB_OK | MB_ICONERROR);
+    quiet_box_open_ = false;
+    Apply(form_.FailureReportClosed());
+  }
+  if (update.close) DestroyWindow(hwnd_);
+}
+
+// Shows the form's texts and flags as they stand.
+void MainWindow::Refresh() {
+  if (!IsWindow(hwnd_)) return;
+  SendMessageW(Item(kStatus), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(form_.Status()).c_str()));
+  SendMessageW(GetDlgItem(Item(kStatus), kProgress), PBM_SETPOS, static_cast<WPARAM>(form_.Progress()), 0);
+  const std::wstring summary = Wide(form::PlainText(form_.Summary()));
+  if (TextOf(Item(kSummary)) != summary) {
+    SetWindowTextW(Item(kSummary), summary.c_str());
+    InvalidateRect(Item(kSummary), nullptr, TRUE);
+  }
+  SendMessageW(Item(kChk1), BM_SETCHECK, form_.Preview() ? BST_CHECKED : BST_UNCHECKED, 0);
+  // A disabled control holds no focus: it goes on to the first date first.
+  HWND focus = GetFocus();
+  for (const auto& [id, enabled] : {std::pair{kBtn1, form_.RestoreEnabled()}, std::pair{kChk1, form_.PreviewEnabled()},
+                                    std::pair{kStop, form_.StopEnabled()}}) {
+    if (!enabled && focus == Item(id)) SetFocus(Item(kMedt1));
+    EnableWindow(Item(id), enabled ? TRUE : FALSE);
+  }
+  for (const PeriodField field : {PeriodField::First, PeriodField::Last}) ShowDate(field);
+  if (!form_.Running() && form_.State() == form::RunState::Idle && polling_) {
+    KillTimer(hwnd_, kPollTimer);
+    polling_ = false;
+  }
+}
+
+void MainWindow::ShowDate(PeriodField field) {
+  HWND edit = Item(field == PeriodField::First ? kMedt1 : kMedt2);
+  const form::DateText& date = form_.Date(field);
+  const std::wstring shown = Wide(date.Shown());
+  if (TextOf(edit) == shown) return;
+  SetWindowTextW(edit, shown.c_str());
+  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(date.Cursor()), date.Cursor());
+}
+
+void MainWindow::AppendToPane(const std::wstring& text) {
+  HWND pane = Item(kMmo1);
+  const LRESULT length = SendMessageW(pane, WM_GETTEXTLENGTH, 0, 0);
+  const std::wstring piece = length > 0 ? L"\r\n" + text : text;
+  SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(length), length);
+  SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
 }
 
 LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -264,38 +424,42 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       Layout();
       return 0;
     case WM_GETMINMAXINFO: {
-      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-      info->ptMinTrackSize = {Scale(948) / 1, Scale(360)};
+      // Every control stays in view: Sair's right edge and a few lines of the pane.
+      RECT least{0, 0, Scale(948), Scale(400)};
+      AdjustWindowRectEx(&least, WS_OVERLAPPEDWINDOW, FALSE, 0);
+      reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {least.right - least.left, least.bottom - least.top};
       return 0;
     }
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE && !worker_.joinable()) {
-        ClearPane();
-        engine_.Folders().Clear();
-        SetFocus(Item(kMedt1));
-        activated_once_ = true;
-        return 0;
-      }
+      FocusMoved(reinterpret_cast<HWND>(lparam), LOWORD(wparam) != WA_INACTIVE);
       break;
     case WM_COMMAND:
-      if (LOWORD(wparam) == IDOK) {
-        Enter();
-      } else if (LOWORD(wparam) == IDCANCEL) {
-        Command(kStop);
-      } else if (HIWORD(wparam) == BN_CLICKED) {
+      // Enter and Esc come in PreTranslate; the dialog manager's IDOK and
+      // IDCANCEL are left unanswered.
+      if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) != IDOK && LOWORD(wparam) != IDCANCEL) {
         Command(LOWORD(wparam));
       }
+      return 0;
+    case WM_NEXTDLGCTL:
+      if (lparam != 0) {
+        SetFocus(reinterpret_cast<HWND>(wparam));
+      } else {
+        MoveFocus(wparam != 0);
+      }
+      return 0;
+    case kRefocus:
+      SetFocus(reinterpret_cast<HWND>(wparam));
+      return 0;
+    case WM_TIMER:
+      if (wparam == kPollTimer) Apply(form_.Poll());
       return 0;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wparam);
       const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lparam));
       if (id == kLbl1 || id == kLbl2) SetTextColor(dc, kNavy);
-      if (id == kMmo1) {
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-      }
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      const int brush = id == kMmo1 ? COLOR_WINDOW : COLOR_BTNFACE;
+      SetBkColor(dc, GetSysColor(brush));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(brush));
     }
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
@@ -306,24 +470,22 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return TRUE;
     }
-    case WM_NEXTDLGCTL:
-      if (lparam != 0) {
-        SetFocus(reinterpret_cast<HWND>(wparam));
-      } else {
-        MoveFocus(wparam != 0);
-      }
-      return 0;
-    case WM_TIMER:
-      if (wparam == kFlushTimer) FlushPending();
-      return 0;
     case WM_CLOSE:
-      if (worker_.joinable()) {
-        SetStatus(L"Aguardando o fim da restauração para fechar...");
-        return 0;
+      Apply(form_.Close());
+      return 0;
+    case WM_ENDSESSION:
+      // The session ends the program: as closing answered Sim, then the run's
+      // ending waited for, so that its log is saved.
+      if (wparam != 0) {
+        Apply(form_.Terminate());
+        while (IsWindow(hwnd_) && form_.Running()) {
+          Sleep(kPollMs);
+          Apply(form_.Poll());
+        }
       }
-      DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
+      KillTimer(hwnd_, kPollTimer);
       PostQuitMessage(0);
       return 0;
     default:
@@ -332,139 +494,132 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
-void MainWindow::MoveFocus(bool backwards) {
-  HWND next = GetNextDlgTabItem(hwnd_, GetFocus(), backwards);
-  if (next == nullptr) return;
-  SetFocus(next);
-  if (GetDlgCtrlID(next) == kMedt1 || GetDlgCtrlID(next) == kMedt2) SendMessageW(next, EM_SETSEL, 0, -1);
+LRESULT CALLBACK MainWindow::DateProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                      DWORD_PTR self) {
+  const PeriodField field = id == kMedt1 ? PeriodField::First : PeriodField::Last;
+  return reinterpret_cast<MainWindow*>(self)->HandleDate(hwnd, field, message, wparam, lparam);
 }
 
-void MainWindow::Enter() {
-  HWND focus = GetFocus();
-  const int id = GetDlgCtrlID(focus);
-  if (id == kMedt1) {
-    SetFocus(Item(kMedt2));
-  } else if (id == kMedt2) {
-    SetFocus(Item(kBtn1));
-  } else if (id == kBtn1 || id == kBtn2 || id == kStop) {
-    if (IsWindowEnabled(focus)) Command(id);
-  }
-}
-
-void MainWindow::Command(int id) {
-  switch (id) {
-    case kBtn1:
-      StartRun();
-      break;
-    case kBtn2:
-      SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+// A date field: every key that edits goes to the form's date text, which
+// the field then shows; caret moves and copying stay the edit's own.
+LRESULT MainWindow::HandleDate(HWND edit, PeriodField field, UINT message, WPARAM wparam, LPARAM lparam) {
+  form::DateText& date = form_.Date(field);
+  const auto select = [&] {
+    DWORD from = 0;
+    DWORD to = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    date.Select(static_cast<int>(from), static_cast<int>(to));
+  };
+  const auto shown = [&] {
+    ShowDate(field);
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(date.Cursor()), date.Cursor());
+    Refresh();
+    return 0;
+  };
+  switch (message) {
+    case WM_CHAR:
+      if (wparam == 1) {  // Ctrl+A
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        return 0;
+      }
+      if (wparam == 3) break;  // Ctrl+C: the edit copies
+      if (wparam == 0x16) return SendMessageW(edit, WM_PASTE, 0, 0);
+      if (wparam == 0x18) return SendMessageW(edit, WM_CUT, 0, 0);
+      select();
+      if (wparam == VK_BACK) {
+        date.Backspace();
+      } else if (wparam >= 0x20) {
+        date.Type(static_cast<char32_t>(wparam));
+      }
+      return shown();
+    case WM_KEYDOWN:
+      if (wparam != VK_DELETE) break;
+      select();
+      date.Delete();
+      return shown();
+    case WM_CUT:
+      SendMessageW(edit, WM_COPY, 0, 0);
+      [[fallthrough]];
+    case WM_CLEAR:
+      select();
+      date.Delete();
+      return shown();
+    case WM_PASTE: {
+      std::wstring text;
+      if (OpenClipboard(edit)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+          if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+          }
+        }
+        CloseClipboard();
+      }
+      select();
+      date.Paste(Utf8(text));
+      return shown();
+    }
+    case WM_KILLFOCUS:
+      // A changed field keeps the focus until its year is complete; another
+      // program may still take it.
+      if (OfThisProcess(reinterpret_cast<HWND>(wparam)) && !form_.MayLeave(field)) {
+        PostMessageW(hwnd_, kRefocus, reinterpret_cast<WPARAM>(edit), 0);
+        Refresh();
+      }
       break;
     default:
       break;
   }
+  return DefSubclassProc(edit, message, wparam, lparam);
 }
 
-namespace {
-std::string FieldText(HWND edit) {
-  wchar_t buffer[16] = {};
-  GetWindowTextW(edit, buffer, 16);
-  std::string out;
-  for (const wchar_t* p = buffer; *p != 0; ++p) out += static_cast<char>(*p < 0x80 ? *p : '?');
-  return out;
-}
-}  // namespace
-
-void MainWindow::StartRun() {
-  if (worker_.joinable()) return;
-  const std::string first = FieldText(Item(kMedt1));
-  const std::string last = FieldText(Item(kMedt2));
-  const bool preview = SendMessageW(Item(kChk1), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  ClearPane();
-  {
-    std::lock_guard lock(mutex_);
-    pending_text_.clear();
-    pane_empty_ = true;
-    ended_ = false;
-  }
-  SendMessageW(GetDlgItem(Item(kStatus), kProgress), PBM_SETPOS, 0, 0);
-  // The focus goes on before its button is disabled, or nothing would hold it.
-  SetFocus(Item(kMedt1));
-  EnableWindow(Item(kBtn1), FALSE);
-  EnableWindow(Item(kChk1), FALSE);
-  EnableWindow(Item(kStop), TRUE);
-  SetStatus(L"Restaurando...");
-  SetTimer(hwnd_, kFlushTimer, kFlushMs, nullptr);
-  worker_ = std::thread([this, first, last, preview] {
-    RunOutcome outcome;
-    std::string failure;
-    bool completed = false;
-    try {
-      outcome = engine_.RestoreRun(first, last, preview ? RunMode::Preview : RunMode::Restore);
-      completed = true;
-    } catch (const std::exception& e) {
-      failure = e.what();
-    }
-    std::lock_guard lock(mutex_);
-    outcome_ = std::move(outcome);
-    failure_ = std::move(failure);
-    completed_ = completed;
-    ended_ = true;
-  });
-}
-
-void MainWindow::FlushPending() {
-  std::wstring text;
-  bool ended = false;
-  {
-    std::lock_guard lock(mutex_);
-    text.swap(pending_text_);
-    ended = ended_;
-  }
-  if (!text.empty()) AppendToPane(text);
-  if (ended) RunEnded();
-}
-
-void MainWindow::RunEnded() {
-  KillTimer(hwnd_, kFlushTimer);
-  worker_.join();
-  {
-    std::lock_guard lock(mutex_);
-    ended_ = false;
-  }
-  SendMessageW(GetDlgItem(Item(kStatus), kProgress), PBM_SETPOS, kProgressSteps, 0);
-  SetStatus(completed_ ? L"Restauração concluída." : Wide("Restauração interrompida por uma falha: " + failure_));
-  EnableWindow(Item(kBtn1), TRUE);
-  EnableWindow(Item(kChk1), TRUE);
-  EnableWindow(Item(kStop), FALSE);
-}
-
-void MainWindow::SetStatus(const std::wstring& text) {
-  SendMessageW(Item(kStatus), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-void MainWindow::ClearPane() { SetWindowTextW(Item(kMmo1), L""); }
-
-void MainWindow::AppendToPane(const std::wstring& text) {
-  HWND pane = Item(kMmo1);
-  const LRESULT length = SendMessageW(pane, WM_GETTEXTLENGTH, 0, 0);
-  std::wstring piece = length > 0 ? L"\r\n" + text : text;
-  SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(length), length);
-  SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
-}
-
+// The summary's pieces word by word, wrapped at the panel's width, each of
+// its lines on a line of its own.
 void MainWindow::PaintSummary(HDC dc, RECT area) {
   FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+  SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ old = SelectObject(dc, ui_font_);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const int line_height = metrics.tmHeight + metrics.tmExternalLeading;
+  int y = area.top;
+  for (const form::SummaryLine& line : form_.Summary()) {
+    int x = area.left;
+    for (const form::SummaryPiece& piece : line) {
+      const bool alarm = piece.look == form::SummaryPiece::Look::Alarm;
+      SelectObject(dc, piece.look == form::SummaryPiece::Look::Plain ? ui_font_ : bold_font_);
+      SetTextColor(dc, alarm ? kAlarm : GetSysColor(COLOR_BTNTEXT));
+      const std::wstring text = Wide(piece.text);
+      std::size_t start = 0;
+      while (start < text.size()) {
+        // One word with the blank after it.
+        std::size_t end = text.find(L' ', start);
+        end = end == std::wstring::npos ? text.size() : end + 1;
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str() + start, static_cast<int>(end - start), &size);
+        if (x > area.left && x + size.cx > area.right) {
+          x = area.left;
+          y += line_height;
+        }
+        TextOutW(dc, x, y, text.c_str() + start, static_cast<int>(end - start));
+        x += size.cx;
+        start = end;
+      }
+    }
+    y += line_height;
+  }
+  SelectObject(dc, old);
 }
 
-// The two captions in their colours, over the system's own button.
+// The captions in their colours (restore navy, Sair red) over the system's
+// own button.
 void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT area = item.rcItem;
   const bool pressed = (item.itemState & ODS_SELECTED) != 0;
   const bool disabled = (item.itemState & ODS_DISABLED) != 0;
   const bool focused = (item.itemState & ODS_FOCUS) != 0;
-  HTHEME theme = OpenThemeData(item.hwndItem, L"BUTTON");
-  if (theme != nullptr) {
+  if (HTHEME theme = OpenThemeData(item.hwndItem, L"BUTTON")) {
     const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : focused ? PBS_DEFAULTED : PBS_NORMAL;
     DrawThemeParentBackground(item.hwndItem, dc, &area);
     DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &area, nullptr);
@@ -473,8 +628,6 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
     FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
     DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
   }
-  wchar_t caption[128] = {};
-  GetWindowTextW(item.hwndItem, caption, 128);
   COLORREF colour = GetSysColor(COLOR_BTNTEXT);
   if (item.CtlID == kBtn1) colour = kNavy;
   if (item.CtlID == kBtn2) colour = kRed;
@@ -484,7 +637,8 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
   UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   if ((item.itemState & ODS_NOACCEL) != 0) format |= DT_HIDEPREFIX;
   if (pressed) OffsetRect(&area, 1, 1);
-  DrawTextW(dc, caption, -1, &area, format);
+  const std::wstring caption = TextOf(item.hwndItem);
+  DrawTextW(dc, caption.c_str(), -1, &area, format);
   if (focused) {
     RECT ring = item.rcItem;
     InflateRect(&ring, -Scale(4), -Scale(4));

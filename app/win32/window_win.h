@@ -2,24 +2,23 @@
 
 #include <windows.h>
 
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "activation_tracker.h"
 #include "control_ids.h"
-#include "restore_run.h"
+#include "restore_form.h"
 
 namespace vorlacim::win {
 
-// UTF-8, as every message of the engine, to the UTF-16 of the window.
+// UTF-8, as every text of the form and the engine, to the UTF-16 of the window.
 std::wstring Wide(const std::string& utf8);
 
-// The operator's window: the period, the restore button, the run log and
-// what the run did.
+// The operator's window in plain Win32: a view over the form, which holds the
+// behaviour. It passes keys, clicks and timer ticks to the form, does what
+// each of the form's updates says, and shows the form's texts and flags.
 class MainWindow {
  public:
-  explicit MainWindow(RestoreEngine& engine);
+  explicit MainWindow(form::RunBackend& backend);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -30,27 +29,32 @@ class MainWindow {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK DateProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                   DWORD_PTR self);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleDate(HWND edit, form::PeriodField field, UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void Layout();
-  bool PreTranslate(MSG& msg);
-
-  void Enter();
+  bool PreTranslate(const MSG& msg);
   void MoveFocus(bool backwards);
+  void Enter();
   void Command(int id);
-  void StartRun();
-  void FlushPending();
-  void RunEnded();
-  void SetStatus(const std::wstring& text);
+  void FocusMoved(HWND other_window, bool active);
+
+  // Does what an update says, then shows the form as it now stands.
+  void Apply(const form::Update& update);
+  void Refresh();
+  void ShowDate(form::PeriodField field);
   void AppendToPane(const std::wstring& text);
-  void ClearPane();
   void PaintSummary(HDC dc, RECT area);
   void DrawButton(const DRAWITEMSTRUCT& item);
 
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
   HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
+  HWND Focusable(form::Control control) const;
 
-  RestoreEngine& engine_;
+  form::RestoreForm form_;
+  form::ActivationTracker activation_;
   HWND hwnd_ = nullptr;
   int dpi_ = 96;
   HFONT caption_font_ = nullptr;
@@ -58,21 +62,9 @@ class MainWindow {
   HFONT pane_font_ = nullptr;
   HFONT ui_font_ = nullptr;
   HFONT bold_font_ = nullptr;
-  bool activated_once_ = false;
-
-  // What the worker has reported and the window has not shown yet; the
-  // window takes it at most every 100 ms, since one append per line keeps a
-  // visible edit busy long enough to starve the window of input.
-  std::mutex mutex_;
-  std::wstring pending_text_;
-  bool pane_empty_ = true;
-  bool have_progress_ = false;
-  RunProgress pending_progress_;
-  bool ended_ = false;
-  bool completed_ = false;
-  RunOutcome outcome_;
-  std::string failure_;
-  std::thread worker_;
+  bool shown_once_ = false;
+  bool quiet_box_open_ = false;  // the close question or the failure report
+  bool polling_ = false;  // the 100 ms timer runs
 };
 
 }  // namespace vorlacim::win

@@ -361,6 +361,203 @@ void KeyboardPathAndWholeRun() {
   Stop(app);
 }
 
+
+// The preview box's state at the press decides, however fast the keys come:
+// Alt+S and Enter in one burst with the button focused.
+void PreviewWithFastKeys() {
+  struct Case {
+    const char* name;
+    int ticks;  // Alt+S presses before Enter
+    bool preview;
+  };
+  for (const Case& c : {Case{"ticked", 1, true}, Case{"ticked and unticked", 2, false}}) {
+    scenario = std::string("preview, ") + c.name;
+    App app;
+    if (!Start(app, exe)) return;
+    WriteFile(error_log, "old\r\n");
+    TypePeriod(app, L"010224", L"150224");
+    std::vector<INPUT> burst;
+    for (int i = 0; i < c.ticks; ++i) {
+      for (INPUT input : {Key(VK_MENU, false), Key('S', false), Key('S', true), Key(VK_MENU, true)}) {
+        burst.push_back(input);
+      }
+    }
+    burst.push_back(Key(VK_RETURN, false));
+    burst.push_back(Key(VK_RETURN, true));
+    Send(burst);
+    Check(WaitFor([&] { return app.Running() || !app.TextOf(kMmo1).empty(); }, 5000), "no run started");
+    if (WaitForRunEnd(app, 20000)) {
+      const std::vector<std::wstring> lines = Lines(app.TextOf(kMmo1));
+      const bool heading = !lines.empty() && lines[0].starts_with(L"*** SIMULAÇÃO");
+      Check(heading == c.preview, c.preview ? "the run was not a preview" : "the run was a preview");
+      bool exists = false;
+      const std::wstring file = ReadCp1252(error_log, &exists);
+      if (c.preview) {
+        CheckEqual(file, L"old\r\n", "a preview wrote the error-log file");
+      } else {
+        CheckEqual(file, app.TextOf(kMmo1) + L"\r\n", "the run's error-log file");
+      }
+      Check(!app.Checked(kChk1), "the box is still ticked after the run");
+      Check(app.Enabled(kChk1), "the box stays disabled after the run");
+    }
+    Stop(app);
+  }
+}
+
+// A period the run cannot use is refused before anything is read: no line,
+// no file, the message, and the focus in the field to put right.
+void RefusedPeriods() {
+  struct Case {
+    const wchar_t* first;
+    const wchar_t* last;  // empty: left untouched
+    const wchar_t* message;
+    int field;
+  };
+  const Case cases[] = {
+      {L"310226", L"150326", L"Data inicial inválida: 31/02/26", kMedt1},
+      {L"010326", L"310426", L"Data final inválida: 31/04/26", kMedt2},
+      {L"150326", L"010326", L"A data inicial é posterior à final", kMedt1},
+      {L"010326", L"", L"Data final não preenchida", kMedt2},
+  };
+  for (const Case& c : cases) {
+    scenario = "refused period " + Utf8(c.message);
+    App app;
+    if (!Start(app, exe)) return;
+    WriteFile(error_log, "old\r\n");
+    TypePeriod(app, c.first, c.last);
+    Press(VK_RETURN);
+    Check(WaitFor([&] { return app.Status().find(c.message) != std::wstring::npos; }, 5000),
+          "status \"" + Utf8(app.Status()) + "\"");
+    Check(WaitFor([&] { return app.Focus() == c.field; }, 3000), "the focus is not in the field to put right");
+    CheckEqual(app.TextOf(kMmo1), L"", "pane");
+    CheckEqual(ReadCp1252(error_log), L"old\r\n", "error-log file");
+    Check(app.Enabled(kBtn1), "a run started");
+    Stop(app);
+  }
+}
+
+// An incomplete year keeps the focus in its field.
+void IncompleteYear() {
+  scenario = "incomplete year";
+  App app;
+  if (!Start(app, exe)) return;
+  Type(L"0102");
+  Press(VK_RETURN);
+  Check(WaitFor([&] { return !app.Status().empty(); }, 3000), "no message for the incomplete year");
+  Check(app.Focus() == kMedt1, "the focus left a field with an incomplete year");
+  Check(app.Enabled(kBtn1), "a run started");
+  Stop(app);
+}
+
+// Waits for the run to be under way: its first backup database is being
+// opened (the client double holds each attachment a while).
+bool WaitForFirstBackup(App& app) {
+  const bool going =
+      WaitFor([&] { return app.TextOf(kMmo1).find(L"Rastreando o BD") != std::wstring::npos; }, 10000);
+  Check(going, "the run did not reach its first backup");
+  Check(app.Enabled(kStop), "Parar is not enabled during the run");
+  return going;
+}
+
+// Parar, by Alt+P and by Esc: the run stops after what it has in hand, with
+// the stopped lines, and saves them.
+void Stopping() {
+  struct Case {
+    const char* name;
+    std::vector<INPUT> keys;
+  };
+  const Case cases[] = {
+      {"Alt+P", {Key(VK_MENU, false), Key('P', false), Key('P', true), Key(VK_MENU, true)}},
+      {"Esc", {Key(VK_ESCAPE, false), Key(VK_ESCAPE, true)}},
+  };
+  for (const Case& c : cases) {
+    scenario = std::string("Parar by ") + c.name;
+    App app;
+    if (!Start(app, exe)) return;
+    WriteFile(error_log, "old\r\n");
+    TypePeriod(app, L"010224", L"150224");
+    Press(VK_RETURN);
+    if (WaitForFirstBackup(app)) {
+      Send(c.keys);
+      if (WaitForRunEnd(app, 20000)) {
+        const std::wstring pane = app.TextOf(kMmo1);
+        const std::vector<std::wstring> lines = Lines(pane);
+        Check(lines.size() >= 2 && lines[lines.size() - 2] == L"   " &&
+                  lines.back() == L"  Procedimento interrompido pelo operador",
+              "the run did not end as stopped: \"" + Utf8(lines.empty() ? L"" : lines.back()) + "\"");
+        Check(pane.find(L"Procedimento concluído") == std::wstring::npos, "the stopped run completed");
+        CheckEqual(ReadCp1252(error_log), pane + L"\r\n", "the stopped run's error-log file");
+        Check(!app.Enabled(kStop), "Parar stays enabled after the run");
+        Check(app.Status().find(L"interrompida") != std::wstring::npos, "status \"" + Utf8(app.Status()) + "\"");
+      }
+    }
+    Stop(app);
+  }
+}
+
+struct Question {
+  HWND box = nullptr;
+  DWORD pid = 0;
+};
+
+BOOL CALLBACK FindQuestion(HWND hwnd, LPARAM param) {
+  auto* q = reinterpret_cast<Question*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (pid == q->pid && std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) {
+    q->box = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND WaitForQuestion(const App& app) {
+  Question q{nullptr, app.process.dwProcessId};
+  WaitFor(
+      [&] {
+        EnumWindows(FindQuestion, reinterpret_cast<LPARAM>(&q));
+        return q.box != nullptr;
+      },
+      5000);
+  return q.box;
+}
+
+// Closing (Alt+F4) during a run asks first: Não lets the run go on and the
+// window stay; Sim stops the run, saves its log and then closes.
+void ClosingDuringARun() {
+  for (const bool yes : {false, true}) {
+    scenario = yes ? "closing during a run, Sim" : "closing during a run, Não";
+    App app;
+    if (!Start(app, exe)) return;
+    WriteFile(error_log, "old\r\n");
+    TypePeriod(app, L"010224", L"150224");
+    Press(VK_RETURN);
+    if (WaitForFirstBackup(app)) {
+      PressWith(VK_MENU, VK_F4);
+      HWND box = WaitForQuestion(app);
+      Check(box != nullptr, "no question on closing during a run");
+      if (box != nullptr) {
+        CheckEqual(Text(GetDlgItem(box, 0xFFFF)),
+                   L"Interromper a restauração em andamento? O pedido atual será concluído.", "the question");
+        SendMessageTimeoutW(GetDlgItem(box, yes ? IDYES : IDNO), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+        if (yes) {
+          Check(app.Exited(20000), "Sim did not close the window after the run");
+          const std::vector<std::wstring> lines = Lines(ReadCp1252(error_log));
+          Check(!lines.empty() && lines.back() == L"  Procedimento interrompido pelo operador",
+                "the error-log file does not end as stopped");
+        } else {
+          WaitForRunEnd(app, 20000);
+          Check(!app.Exited(0), "Não closed the window");
+          Check(Lines(app.TextOf(kMmo1)) == ExpectedRunLog(L"  Procedimento concluído"),
+                "after Não the run did not complete");
+        }
+      }
+    }
+    Stop(app);
+  }
+}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -372,7 +569,13 @@ int wmain(int argc, wchar_t** argv) {
   error_log = argv[2];
   if (argc > 3) screenshot = argv[3];
   const auto started = Clock::now();
-  KeyboardPathAndWholeRun();
+  using Scenario = void (*)();
+  for (Scenario run : {KeyboardPathAndWholeRun, IncompleteYear, RefusedPeriods, PreviewWithFastKeys, Stopping,
+                       ClosingDuringARun}) {
+    const auto begun = Clock::now();
+    run();
+    std::printf("%-40s %.1f s\n", scenario.c_str(), std::chrono::duration<double>(Clock::now() - begun).count());
+  }
   const auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
   std::printf("window tests: %d failed check(s), %.1f s\n", failures, seconds);
   return failures;
