@@ -10,8 +10,6 @@
 namespace vorlacim::win {
 namespace {
 
-using form::PeriodField;
-
 constexpr UINT kRefocus = WM_APP + 1;  // a date field that refused to let go takes the focus back
 constexpr UINT_PTR kPollTimer = 1;
 // The pane takes the run's lines at most this often: one append per line

@@ -32,7 +32,7 @@ class MainWindow {
   static LRESULT CALLBACK DateProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                    DWORD_PTR self);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT HandleDate(HWND edit, form::PeriodField field, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleDate(HWND edit, PeriodField field, UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void Layout();
   bool PreTranslate(const MSG& msg);
@@ -44,7 +44,7 @@ class MainWindow {
   // Does what an update says, then shows the form as it now stands.
   void Apply(const form::Update& update);
   void Refresh();
-  void ShowDate(form::PeriodField field);
+  void ShowDate(PeriodField field);
   void AppendToPane(const std::wstring& text);
   void PaintSummary(HDC dc, RECT area);
   void DrawButton(const DRAWITEMSTRUCT& item);
