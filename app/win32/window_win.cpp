@@ -153,7 +153,10 @@ void MainWindow::CreateControls() {
        caption_font_);
   make(0, L"STATIC", L"Período", SS_LEFT, {33, 26, 70, 22}, kLbl1, caption_font_);
   for (const auto& [id, left] : {std::pair{kMedt1, 104}, std::pair{kMedt2, 215}}) {
-    HWND edit = make(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_LEFT, {left, 25, 76, 28}, id, field_font_);
+    // 8 pixels wider than on Debian, with narrow margins: the eight
+    // characters fit whole in the fonts Windows puts for "MS Sans Serif".
+    HWND edit = make(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_LEFT, {left, 25, 84, 28}, id, field_font_);
+    SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scale(2), Scale(1)));
     SetWindowSubclass(edit, &MainWindow::DateProc, static_cast<UINT_PTR>(id), reinterpret_cast<DWORD_PTR>(this));
   }
   make(0, L"STATIC", L"a", SS_LEFT, {194, 26, 16, 22}, kLbl2, caption_font_);
@@ -581,7 +584,7 @@ void MainWindow::PaintSummary(HDC dc, RECT area) {
   GetTextMetricsW(dc, &metrics);
   const int line_height = metrics.tmHeight + metrics.tmExternalLeading;
   int y = area.top;
-  for (const form::SummaryLine& line : form_.Summary()) {
+  for (const form::SummaryRow& line : form_.Summary()) {
     int x = area.left;
     for (const form::SummaryPiece& piece : line) {
       const bool alarm = piece.look == form::SummaryPiece::Look::Alarm;
