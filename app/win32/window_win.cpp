@@ -583,9 +583,12 @@ void MainWindow::PaintSummary(HDC dc, RECT area) {
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   const int line_height = metrics.tmHeight + metrics.tmExternalLeading;
+  // The text drawn moves the current position, so the words follow each
+  // other by the widths the font really draws.
+  const UINT align = SetTextAlign(dc, TA_UPDATECP);
   int y = area.top;
   for (const form::SummaryRow& line : form_.Summary()) {
-    int x = area.left;
+    MoveToEx(dc, area.left, y, nullptr);
     for (const form::SummaryPiece& piece : line) {
       const bool alarm = piece.look == form::SummaryPiece::Look::Alarm;
       SelectObject(dc, piece.look == form::SummaryPiece::Look::Plain ? ui_font_ : bold_font_);
@@ -593,22 +596,30 @@ void MainWindow::PaintSummary(HDC dc, RECT area) {
       const std::wstring text = Wide(piece.text);
       std::size_t start = 0;
       while (start < text.size()) {
-        // One word with the blank after it.
-        std::size_t end = text.find(L' ', start);
-        end = end == std::wstring::npos ? text.size() : end + 1;
+        // As much of the piece as fits, broken after a blank; a word longer
+        // than the line goes on a line of its own.
+        POINT at{};
+        GetCurrentPositionEx(dc, &at);
+        std::size_t end = text.size();
         SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str() + start, static_cast<int>(end - start), &size);
-        if (x > area.left && x + size.cx > area.right) {
-          x = area.left;
-          y += line_height;
+        while (GetTextExtentPoint32W(dc, text.c_str() + start, static_cast<int>(end - start), &size) &&
+               at.x + size.cx > area.right) {
+          const std::size_t blank = end > start + 1 ? text.rfind(L' ', end - 2) : std::wstring::npos;
+          if (blank == std::wstring::npos || blank < start) break;
+          end = blank + 1;
         }
-        TextOutW(dc, x, y, text.c_str() + start, static_cast<int>(end - start));
-        x += size.cx;
+        if (at.x + size.cx > area.right && at.x > area.left) {
+          y += line_height;
+          MoveToEx(dc, area.left, y, nullptr);
+          continue;
+        }
+        TextOutW(dc, 0, 0, text.c_str() + start, static_cast<int>(end - start));
         start = end;
       }
     }
     y += line_height;
   }
+  SetTextAlign(dc, align);
   SelectObject(dc, old);
 }
 

@@ -26,6 +26,10 @@ rm -f "$WINEPREFIX"/*.reg && cp "$base"/*.reg "$WINEPREFIX"/
 # Without a window manager wine draws the frame and caption itself.
 printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >>"$WINEPREFIX/user.reg"
 mkdir -p "$WINEPREFIX/drive_c/norbiqua"
+# Marlett, which wine draws the frame's buttons with: Debian's wine does not
+# look where fonts-wine puts it. (Its Tahoma stays out: wine measures it
+# wider than it draws it.)
+cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 
 export VORLACIM_FBCLIENT_DOUBLE_DELAY_MS=${VORLACIM_FBCLIENT_DOUBLE_DELAY_MS:-400}
 args=("$(winpath "$work/bin/$(basename "$exe")")" 'C:\norbiqua\ErrosDoVorlacim.txt')
