@@ -59,6 +59,29 @@ HFONT MakeFont(const wchar_t* face, int pixels, bool bold, bool fixed = false) {
   return CreateFontIndirectW(&font);
 }
 
+// The close question's buttons read "Sim" and "Não" whatever the language
+// of Windows: the box is caught as it opens on this thread.
+HHOOK question_hook = nullptr;
+
+LRESULT CALLBACK NameQuestionButtons(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wparam);
+    SetDlgItemTextW(box, IDYES, L"&Sim");
+    SetDlgItemTextW(box, IDNO, L"&Não");
+  }
+  return CallNextHookEx(question_hook, code, wparam, lparam);
+}
+
+bool AskToStop(HWND owner) {
+  question_hook = SetWindowsHookExW(WH_CBT, NameQuestionButtons, nullptr, GetCurrentThreadId());
+  // A stray Enter lets the run go on.
+  const int answer = MessageBoxW(owner, Wide(form::kCloseQuestion).c_str(), Wide(form::kTitle).c_str(),
+                                 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  UnhookWindowsHookEx(question_hook);
+  question_hook = nullptr;
+  return answer == IDYES;
+}
+
 bool OfThisProcess(HWND window) {
   DWORD pid = 0;
   if (window != nullptr) GetWindowThreadProcessId(window, &pid);
@@ -148,7 +171,7 @@ void MainWindow::CreateControls() {
     return child;
   };
   // Made in the Tab order: the restore button, the two dates, the log pane,
-  // Sair, Parar. The labels and the preview box take no part in it.
+  // Sair. The labels, the preview box and Parar take no part in it.
   make(0, L"BUTTON", L"Vorlacim os pedidos deste período", WS_TABSTOP | BS_OWNERDRAW, {315, 19, 384, 41}, kBtn1,
        caption_font_);
   make(0, L"STATIC", L"Período", SS_LEFT, {33, 26, 70, 22}, kLbl1, caption_font_);
@@ -166,7 +189,9 @@ void MainWindow::CreateControls() {
   // A read-only edit otherwise stops at 32,767 characters; the run log has no limit.
   SendMessageW(pane, EM_SETLIMITTEXT, 0, 0);
   make(0, L"BUTTON", L"Sair", WS_TABSTOP | BS_OWNERDRAW, {736, 19, 167, 41}, kBtn2, caption_font_);
-  make(0, L"BUTTON", L"&Parar", WS_TABSTOP | WS_DISABLED | BS_OWNERDRAW, {736, 64, 167, 24}, kStop, ui_font_);
+  // Out of the Tab order, as the preview box: the keyboard path of a run
+  // stays as it was. Alt+P or Esc.
+  make(0, L"BUTTON", L"&Parar", WS_DISABLED | BS_OWNERDRAW, {736, 64, 167, 24}, kStop, caption_font_);
   make(0, L"BUTTON", L"&Somente simular (não grava nada)", BS_AUTOCHECKBOX, {315, 64, 384, 22}, kChk1, ui_font_);
   make(0, L"STATIC", L"", SS_OWNERDRAW, {33, 466, 872, kSummaryHeight}, kSummary, ui_font_);
   HWND status = make(0, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, {0, 0, 0, 0}, kStatus, ui_font_);
@@ -348,10 +373,9 @@ void MainWindow::Apply(const form::Update& update) {
   }
   if (update.ask_close) {
     quiet_box_open_ = true;
-    const int answer = MessageBoxW(hwnd_, Wide(form::kCloseQuestion).c_str(), Wide(form::kTitle).c_str(),
-                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    const bool stop = AskToStop(hwnd_);
     quiet_box_open_ = false;
-    Apply(form_.AnswerClose(answer == IDYES));
+    Apply(form_.AnswerClose(stop));
   }
   if (update.failure_report) {
     quiet_box_open_ = true;

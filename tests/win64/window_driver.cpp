@@ -524,8 +524,9 @@ HWND WaitForQuestion(const App& app) {
   return q.box;
 }
 
-// Closing (Alt+F4) during a run asks first: Não lets the run go on and the
-// window stay; Sim stops the run, saves its log and then closes.
+// Closing (Alt+F4) during a run asks first: Não (the default, taken by
+// Enter) lets the run go on and the window stay; Sim stops the run, saves
+// its log and then closes.
 void ClosingDuringARun() {
   for (const bool yes : {false, true}) {
     scenario = yes ? "closing during a run, Sim" : "closing during a run, Não";
@@ -541,7 +542,13 @@ void ClosingDuringARun() {
       if (box != nullptr) {
         CheckEqual(Text(GetDlgItem(box, 0xFFFF)),
                    L"Interromper a restauração em andamento? O pedido atual será concluído.", "the question");
-        SendMessageTimeoutW(GetDlgItem(box, yes ? IDYES : IDNO), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+        CheckEqual(Text(GetDlgItem(box, IDYES)), L"&Sim", "the question's yes");
+        CheckEqual(Text(GetDlgItem(box, IDNO)), L"&Não", "the question's no");
+        if (yes) {
+          SendMessageTimeoutW(GetDlgItem(box, IDYES), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+        } else {
+          Press(VK_RETURN);  // a stray Enter answers Não
+        }
         if (yes) {
           Check(app.Exited(20000), "Sim did not close the window after the run");
           const std::vector<std::wstring> lines = Lines(ReadCp1252(error_log));
