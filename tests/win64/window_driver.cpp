@@ -565,6 +565,29 @@ void ClosingDuringARun() {
     Stop(app);
   }
 }
+// The Windows session ends during a run: as closing answered Sim, without
+// asking (the order in hand finishes, the log is saved, the program ends).
+void SessionEndingDuringARun() {
+  scenario = "session ending during a run";
+  App app;
+  if (!Start(app, exe)) return;
+  WriteFile(error_log, "old\r\n");
+  TypePeriod(app, L"010224", L"150224");
+  Press(VK_RETURN);
+  if (WaitForFirstBackup(app)) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(app.window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &result);
+    Check(result != 0, "the window refused the session's end");
+    // Sent, not posted: Windows ends the process once the window has answered.
+    SendMessageTimeoutW(app.window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 20000, &result);
+    Check(app.Exited(20000), "the program did not end with the session");
+    const std::vector<std::wstring> lines = Lines(ReadCp1252(error_log));
+    Check(!lines.empty() && lines.back() == L"  Procedimento interrompido pelo operador",
+          "the error-log file does not end as stopped");
+  }
+  Stop(app);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -578,7 +601,7 @@ int wmain(int argc, wchar_t** argv) {
   const auto started = Clock::now();
   using Scenario = void (*)();
   for (Scenario run : {KeyboardPathAndWholeRun, IncompleteYear, RefusedPeriods, PreviewWithFastKeys, Stopping,
-                       ClosingDuringARun}) {
+                       ClosingDuringARun, SessionEndingDuringARun}) {
     const auto begun = Clock::now();
     run();
     std::printf("%-40s %.1f s\n", scenario.c_str(), std::chrono::duration<double>(Clock::now() - begun).count());
