@@ -34,9 +34,16 @@ cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 export VORLACIM_FBCLIENT_DOUBLE_DELAY_MS=${VORLACIM_FBCLIENT_DOUBLE_DELAY_MS:-400}
 args=("$(winpath "$work/bin/$(basename "$exe")")" 'C:\norbiqua\ErrosDoVorlacim.txt')
 [ -n "$screenshot" ] && args+=("$(winpath "$screenshot")")
+# A fresh Xvfb that picks a free display itself (no race with other X
+# servers starting beside it), no window manager.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  sh -c 'wine "$@"; status=$?; wineserver -w; exit $status' sh "$work/bin/$(basename "$driver")" "${args[@]}" ||
-  status=$?
-rm -rf "$WINEPREFIX"
+wine "$work/bin/$(basename "$driver")" "${args[@]}" || status=$?
+wineserver -w
 exit $status
