@@ -456,8 +456,17 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_ACTIVATE:
+      // The focus comes back to the control that had it, where the window
+      // itself would take it; an activation then moves it on.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd_, focus)) last_focus_ = focus;
+      } else {
+        const bool usable = last_focus_ != nullptr && IsWindowEnabled(last_focus_) != FALSE;
+        SetFocus(usable ? last_focus_ : Item(kMedt1));
+      }
       FocusMoved(reinterpret_cast<HWND>(lparam), LOWORD(wparam) != WA_INACTIVE);
-      break;
+      return 0;
     case WM_COMMAND:
       // Enter and Esc come in PreTranslate; the dialog manager's IDOK and
       // IDCANCEL are left unanswered.

@@ -349,14 +349,29 @@ void KeyboardPathAndWholeRun() {
   CheckLines(Lines(ReadCp1252(error_log)), expected, "error-log file");
   CheckEqual(ReadCp1252(error_log), pane + L"\r\n", "the pane is the error-log file");
   Check(app.Focus() != 0, "no control holds the focus after the run");
+  // Another program takes the focus and gives it back: no activation of
+  // ours, so the pane keeps the run and the focus comes back where it was.
+  const int had_focus = app.Focus();
+  HWND other = CreateWindowExW(0, L"STATIC", L"other program", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  SetForegroundWindow(other);
+  Check(WaitFor([&] { return app.Focus() == 0; }, 3000), "the window kept the focus");
+  SetForegroundWindow(app.window);
+  Check(WaitFor([&] { return app.Focus() == had_focus; }, 3000),
+        "the focus came back to control " + std::to_string(app.Focus()));
+  CheckEqual(app.TextOf(kMmo1), pane, "the pane after another program had the focus");
+  DestroyWindow(other);
+  SetForegroundWindow(app.window);
   if (!screenshot.empty()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Check(SavePng(app.window, screenshot), "screenshot not saved");
   }
-  // Sair ends the program.
+  // Enter on a focused Sair ends the program.
+  SendMessageTimeoutW(app.window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(app.Control(kMmo1)), TRUE,
+                      SMTO_ABORTIFHUNG, 5000, nullptr);
   Press(VK_TAB);
-  WaitFor([&] { return app.Focus() == kMedt1 || app.Focus() == kMedt2; }, 2000);
-  SendMessageTimeoutW(app.Control(kBtn2), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+  Check(WaitFor([&] { return app.Focus() == kBtn2; }, 3000), "Tab from the pane did not go to Sair");
+  Press(VK_RETURN);
   Check(app.Exited(10000), "Sair did not end the program");
   Stop(app);
 }
