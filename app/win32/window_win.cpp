@@ -82,6 +82,16 @@ bool AskToStop(HWND owner) {
   return answer == IDYES;
 }
 
+// The preview box and Parar never hold the focus, so that a click on them
+// leaves it where the keyboard path has it: it goes straight back.
+LRESULT CALLBACK NoFocusProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_SETFOCUS && wparam != 0 && IsChild(GetParent(hwnd), reinterpret_cast<HWND>(wparam))) {
+    SetFocus(reinterpret_cast<HWND>(wparam));
+    return 0;
+  }
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
 bool OfThisProcess(HWND window) {
   DWORD pid = 0;
   if (window != nullptr) GetWindowThreadProcessId(window, &pid);
@@ -191,8 +201,10 @@ void MainWindow::CreateControls() {
   make(0, L"BUTTON", L"Sair", WS_TABSTOP | BS_OWNERDRAW, {736, 19, 167, 41}, kBtn2, caption_font_);
   // Out of the Tab order, as the preview box: the keyboard path of a run
   // stays as it was. Alt+P or Esc.
-  make(0, L"BUTTON", L"&Parar", WS_DISABLED | BS_OWNERDRAW, {736, 64, 167, 24}, kStop, caption_font_);
-  make(0, L"BUTTON", L"&Somente simular (não grava nada)", BS_AUTOCHECKBOX, {315, 64, 384, 22}, kChk1, ui_font_);
+  HWND stop = make(0, L"BUTTON", L"&Parar", WS_DISABLED | BS_OWNERDRAW, {736, 64, 167, 24}, kStop, caption_font_);
+  HWND box = make(0, L"BUTTON", L"&Somente simular (não grava nada)", BS_AUTOCHECKBOX, {315, 64, 384, 22}, kChk1,
+                  ui_font_);
+  for (HWND control : {stop, box}) SetWindowSubclass(control, NoFocusProc, 0, 0);
   make(0, L"STATIC", L"", SS_OWNERDRAW, {33, 466, 872, kSummaryHeight}, kSummary, ui_font_);
   HWND status = make(0, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, {0, 0, 0, 0}, kStatus, ui_font_);
   HWND progress = make(0, PROGRESS_CLASSW, L"", 0, {0, 0, 240, 18}, kProgress, ui_font_);

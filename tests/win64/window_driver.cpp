@@ -378,14 +378,17 @@ void KeyboardPathAndWholeRun() {
 
 
 // The preview box's state at the press decides, however fast the keys come:
-// Alt+S and Enter in one burst with the button focused.
+// Alt+S (or a click on the box) and Enter in one burst with the button
+// focused; the box never takes the focus from the button.
 void PreviewWithFastKeys() {
   struct Case {
     const char* name;
     int ticks;  // Alt+S presses before Enter
+    bool click;  // a mouse click on the box instead
     bool preview;
   };
-  for (const Case& c : {Case{"ticked", 1, true}, Case{"ticked and unticked", 2, false}}) {
+  for (const Case& c : {Case{"ticked", 1, false, true}, Case{"ticked and unticked", 2, false, false},
+                        Case{"clicked", 0, true, true}}) {
     scenario = std::string("preview, ") + c.name;
     App app;
     if (!Start(app, exe)) return;
@@ -394,6 +397,21 @@ void PreviewWithFastKeys() {
     std::vector<INPUT> burst;
     for (int i = 0; i < c.ticks; ++i) {
       for (INPUT input : {Key(VK_MENU, false), Key('S', false), Key('S', true), Key(VK_MENU, true)}) {
+        burst.push_back(input);
+      }
+    }
+    if (c.click) {
+      // The box's middle, in the absolute coordinates SendInput takes.
+      RECT box{};
+      GetWindowRect(app.Control(kChk1), &box);
+      const int x = (box.left + 8) * 65536 / GetSystemMetrics(SM_CXSCREEN);
+      const int y = (box.top + box.bottom) / 2 * 65536 / GetSystemMetrics(SM_CYSCREEN);
+      for (const DWORD flags : {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = x;
+        input.mi.dy = y;
+        input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
         burst.push_back(input);
       }
     }
