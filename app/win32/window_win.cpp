@@ -301,7 +301,7 @@ void MainWindow::MoveFocus(bool backwards) {
     Refresh();
     return;
   }
-  HWND next = GetNextDlgTabItem(hwnd_, focus, backwards);
+  HWND next = GetNextDlgTabItem(hwnd_, IsChild(hwnd_, focus) ? focus : nullptr, backwards);
   if (next == nullptr) return;
   SetFocus(next);
   if (GetDlgCtrlID(next) == kMedt1 || GetDlgCtrlID(next) == kMedt2) SendMessageW(next, EM_SETSEL, 0, -1);
@@ -353,7 +353,7 @@ void MainWindow::Command(int id) {
 void MainWindow::FocusMoved(HWND other, bool active) {
   form::FocusTarget target = form::FocusTarget::Form;
   if (!active) {
-    if (!OfThisProcess(other) || other == nullptr) {
+    if (!OfThisProcess(other)) {
       target = form::FocusTarget::None;
     } else {
       target = quiet_box_open_ ? form::FocusTarget::Quiet : form::FocusTarget::Other;
@@ -363,7 +363,10 @@ void MainWindow::FocusMoved(HWND other, bool active) {
 }
 
 void MainWindow::Apply(const form::Update& update) {
-  if (update.clear_pane) SetWindowTextW(Item(kMmo1), L"");
+  if (update.clear_pane) {
+    SetWindowTextW(Item(kMmo1), L"");
+    pane_has_lines_ = false;
+  }
   if (!update.lines.empty()) {
     std::string joined;
     for (const std::string& line : update.lines) {
@@ -435,7 +438,9 @@ void MainWindow::ShowDate(PeriodField field) {
 void MainWindow::AppendToPane(const std::wstring& text) {
   HWND pane = Item(kMmo1);
   const LRESULT length = SendMessageW(pane, WM_GETTEXTLENGTH, 0, 0);
-  const std::wstring piece = length > 0 ? L"\r\n" + text : text;
+  // By a flag, not the length: an empty entry is a line too.
+  const std::wstring piece = pane_has_lines_ ? L"\r\n" + text : text;
+  pane_has_lines_ = true;
   SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(length), length);
   SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
 }

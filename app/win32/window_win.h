@@ -65,6 +65,7 @@ class MainWindow {
   bool shown_once_ = false;
   bool quiet_box_open_ = false;  // the close question or the failure report
   bool polling_ = false;  // the 100 ms timer runs
+  bool pane_has_lines_ = false;  // of the run going on or last shown
   HWND last_focus_ = nullptr;  // the control that had the focus when the window lost it
 };
 
