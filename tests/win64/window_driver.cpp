@@ -187,7 +187,13 @@ BOOL CALLBACK FindWindowOf(HWND hwnd, LPARAM param) {
   return TRUE;
 }
 
-bool Start(App& app, const std::wstring& exe) {
+// How long the client double holds each attachment: short for runs that are
+// to complete, long for those that are to be stopped while they go.
+constexpr const wchar_t* kQuickRun = L"100";
+constexpr const wchar_t* kSlowRun = L"800";
+
+bool Start(App& app, const std::wstring& exe, const wchar_t* attach_delay_ms = kQuickRun) {
+  SetEnvironmentVariableW(L"VORLACIM_FBCLIENT_DOUBLE_DELAY_MS", attach_delay_ms);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   std::wstring command = L"\"" + exe + L"\"";
@@ -506,7 +512,7 @@ void Stopping() {
   for (const Case& c : cases) {
     scenario = std::string("Parar by ") + c.name;
     App app;
-    if (!Start(app, exe)) return;
+    if (!Start(app, exe, kSlowRun)) return;
     WriteFile(error_log, "old\r\n");
     TypePeriod(app, L"010224", L"150224");
     Press(VK_RETURN);
@@ -564,7 +570,7 @@ void ClosingDuringARun() {
   for (const bool yes : {false, true}) {
     scenario = yes ? "closing during a run, Sim" : "closing during a run, Não";
     App app;
-    if (!Start(app, exe)) return;
+    if (!Start(app, exe, kSlowRun)) return;
     WriteFile(error_log, "old\r\n");
     TypePeriod(app, L"010224", L"150224");
     Press(VK_RETURN);
@@ -603,7 +609,7 @@ void ClosingDuringARun() {
 void SessionEndingDuringARun() {
   scenario = "session ending during a run";
   App app;
-  if (!Start(app, exe)) return;
+  if (!Start(app, exe, kSlowRun)) return;
   WriteFile(error_log, "old\r\n");
   TypePeriod(app, L"010224", L"150224");
   Press(VK_RETURN);

@@ -2,8 +2,8 @@
 # vorlacim.exe under wine, driven by window_driver.exe in the same prefix, in
 # a fresh Xvfb with no window manager. The program runs from a folder of its
 # own with its settings beside it, over a stations table in code page 850,
-# against the fbclient.dll double (no backup opens; each attachment waits a
-# little, so that a run lasts long enough to stop).
+# against the fbclient.dll double (no backup opens; the test program makes
+# each attachment wait, so that a run lasts long enough to stop).
 # Usage: window_test.sh VORLACIM_EXE DRIVER_EXE FBCLIENT_DLL STATIONS_TABLE WORK_DIR [SCREENSHOT_PNG]
 set -euo pipefail
 exe=$1 driver=$2 dll=$3 stations=$4 work=$5 screenshot=${6:-}
@@ -31,7 +31,6 @@ mkdir -p "$WINEPREFIX/drive_c/norbiqua"
 # wider than it draws it.)
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 
-export VORLACIM_FBCLIENT_DOUBLE_DELAY_MS=${VORLACIM_FBCLIENT_DOUBLE_DELAY_MS:-400}
 args=("$(winpath "$work/bin/$(basename "$exe")")" 'C:\norbiqua\ErrosDoVorlacim.txt')
 [ -n "$screenshot" ] && args+=("$(winpath "$screenshot")")
 # A fresh Xvfb that picks a free display itself (no race with other X
