@@ -17,10 +17,10 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 rm -rf "$work"
 mkdir -p "$work"
+source "$(dirname "$0")/wine_prefix.sh"
 base=$WINEPREFIX
 export WINEPREFIX=$work/prefix
-cp -al "$base" "$WINEPREFIX"
-rm -f "$WINEPREFIX"/*.reg && cp "$base"/*.reg "$WINEPREFIX"/
+copy_prefix "$base" "$WINEPREFIX"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 
 dir="$WINEPREFIX/drive_c/Program Files/Vorlacim"

@@ -17,12 +17,12 @@ cp "$exe" "$driver" "$dll" "$work/bin/"
 cp "$stations" "$work/dados/estacoes.DB"
 printf '[Aliases]\r\nNORBIQUA=%s\r\n' "$(winpath "$work/dados")" >"$work/bin/vorlacim.ini"
 
-# A prefix of its own, linked from the one scripts/test made: its own
-# wineserver, started here with this display, and its own C:\norbiqua.
+# A prefix of its own: its own wineserver, started here with this display,
+# and its own C:\norbiqua.
+source "$(dirname "$0")/wine_prefix.sh"
 base=$WINEPREFIX
 export WINEPREFIX=$work/prefix
-cp -al "$base" "$WINEPREFIX"
-rm -f "$WINEPREFIX"/*.reg && cp "$base"/*.reg "$WINEPREFIX"/
+copy_prefix "$base" "$WINEPREFIX"
 # Without a window manager wine draws the frame and caption itself.
 printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >>"$WINEPREFIX/user.reg"
 mkdir -p "$WINEPREFIX/drive_c/norbiqua"
