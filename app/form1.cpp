@@ -30,6 +30,10 @@ const QColor kRed(255, 0, 0);
 constexpr int kPaneTop = 92;
 constexpr int kSummaryHeight = 56;  // three lines: many failures wrap the first
 constexpr int kTickMs = 250;        // the seconds of a long wait count on the status line
+// The controls of the top row keep their places; below that size they would
+// be cut off. The pane and the summary take what is left.
+constexpr int kMinClientWidth = 903 + 12;  // Sair's right edge and a margin
+constexpr int kMinClientHeight = kPaneTop + 100 + 4 + kSummaryHeight + 8;
 
 QFont CaptionFont() {
   QFont font(QStringLiteral("Arial"));
@@ -73,9 +77,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("  ") + Text(form::kTitle));
   auto* client = new QWidget(this);
+  client->setMinimumSize(kMinClientWidth, kMinClientHeight);
   setCentralWidget(client);
 
-  btn1_ = new QPushButton(QStringLiteral("Vorlacim os pedidos deste período"), client);
+  btn1_ = new QPushButton(QStringLiteral("Restaurar os pedidos deste período"), client);
   btn1_->setObjectName(QStringLiteral("btn1"));
   btn1_->setGeometry(315, 19, 384, 41);
   btn1_->setFont(CaptionFont());
@@ -106,7 +111,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   mmo1_ = new QPlainTextEdit(client);
   mmo1_->setObjectName(QStringLiteral("mmo1"));
   mmo1_->setGeometry(33, kPaneTop, 872, 449 - (kPaneTop - 72) - kSummaryHeight - 4);
-  mmo1_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // 11 px: the preview's heading, the run log's longest line of its own, fits
+  // the pane's width at the window's first size.
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPixelSize(11);
+  mmo1_->setFont(fixed);
   mmo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   mmo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmo1_->setTabChangesFocus(true);
@@ -272,7 +281,11 @@ void TForm1::btn2Click() { close(); }
 
 void TForm1::btn3Click() { Apply(form_.Stop()); }
 
-void TForm1::Terminate() { Apply(form_.Terminate()); }
+void TForm1::Terminate() {
+  Apply(form_.Terminate());
+  // A question or a failure report left open would keep the program from ending.
+  if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
   form::Update update = form_.Close();

@@ -1,19 +1,24 @@
 #include <QApplication>
 #include <QCheckBox>
-#include <QCommandLineParser>
 #include <QMessageBox>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string_view>
 
+#include "client_shutdown.h"
+#include "console.h"
 #include "data_module.h"
 #include "date_field.h"
 #include "form1.h"
 #include "restore_run.h"
 #include "settings.h"
 #include "text_encoding.h"
+#include "window_options.h"
 
 namespace {
 
@@ -37,39 +42,65 @@ void ScriptScreenshot(vorlacim::app::TForm1& form, const QString& file, const QS
   });
 }
 
+// Qt ends the program when it can reach no display; that is said in
+// Portuguese first. Qt's own warnings while it looks for one are left out.
+void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&) {
+  if (type != QtFatalMsg) return;
+  std::fputs("vorlacim: a janela não pôde ser aberta: não há uma tela gráfica disponível "
+             "(DISPLAY ou WAYLAND_DISPLAY). Sem janela, use vorlacim-cli.\n",
+             stderr);
+  std::_Exit(2);
+}
+
+// The window a session's SIGTERM (or SIGINT) closes, as closing answered Sim:
+// the order in hand finishes, the log is saved, the program ends. A signal
+// before the window exists is kept for it.
+std::atomic<vorlacim::app::TForm1*> g_form{nullptr};
+std::atomic<bool> g_interrupted{false};
+
+void TerminateForm() {
+  if (vorlacim::app::TForm1* form = g_form) {
+    QMetaObject::invokeMethod(form, &vorlacim::app::TForm1::Terminate, Qt::QueuedConnection);
+  }
+}
+
+void OnFirstInterrupt() {
+  g_interrupted = true;
+  TerminateForm();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: neither Qt's threads nor the database client's
+  // may take the signals.
+  const vorlacim::InterruptHandling interrupts(OnFirstInterrupt);
+  // Asked for before Qt starts, so that the help needs no display.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(vorlacim::app::kWindowHelp, stdout);
+      return 0;
+    }
+  }
+  qInstallMessageHandler(StartupMessages);
   QApplication app(argc, argv);
+  qInstallMessageHandler(nullptr);
   QApplication::setApplicationName(QStringLiteral("vorlacim"));
   QApplication::setDesktopFileName(QStringLiteral("vorlacim"));
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Restaura pedidos ausentes do banco de dados a partir dos backups."));
-  parser.addHelpOption();
-  const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Arquivo de configuração."),
-                                  QStringLiteral("ARQUIVO"));
-  const QCommandLineOption screenshot(
-      QStringLiteral("screenshot"),
-      QStringLiteral("Restaura o período INICIO FIM, grava uma imagem da janela em ARQUIVO e sai."),
-      QStringLiteral("ARQUIVO"));
-  const QCommandLineOption simulate(QStringLiteral("simular"),
-                                    QStringLiteral("Com --screenshot: simula o período em vez de restaurá-lo."));
-  parser.addOption(config);
-  parser.addOption(screenshot);
-  parser.addOption(simulate);
-  parser.addPositionalArgument(QStringLiteral("INICIO FIM"), QStringLiteral("O período, só com --screenshot."));
-  parser.process(app);
-  const QStringList period = parser.positionalArguments();
-  if (parser.isSet(screenshot) != (period.size() == 2) || period.size() > 2) {
-    std::fprintf(stderr, "vorlacim: INICIO FIM vão juntos com --screenshot\n");
+  vorlacim::app::WindowOptions options;
+  try {
+    options = vorlacim::app::ParseWindowOptions(QApplication::arguments().mid(1));
+  } catch (const vorlacim::app::WindowUsageError& e) {
+    std::fprintf(stderr, "vorlacim: %s; use --help para ver o uso\n", e.what());
     return 2;
   }
 
   vorlacim::Settings settings;
   try {
     std::optional<std::filesystem::path> file;
-    if (parser.isSet(config)) file = vorlacim::PathFromUtf8(parser.value(config).toStdString());
+    if (options.config) file = vorlacim::PathFromUtf8(options.config->toStdString());
     settings = vorlacim::LoadSettingsFor(file);
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QStringLiteral("Restauração de Pedidos"), QString::fromUtf8(e.what()));
@@ -80,9 +111,19 @@ int main(int argc, char** argv) {
   vorlacim::TDM dm(settings);
   vorlacim::RestoreEngine engine(dm, settings);
   form.SetEngine(&engine);
-  if (parser.isSet(screenshot)) ScriptScreenshot(form, parser.value(screenshot), period[0], period[1], parser.isSet(simulate));
+  try {
+    // The client must not close the connections on a signal: the window stops the run instead.
+    vorlacim::RefuseClientShutdownOnSignal();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QStringLiteral("Restauração de Pedidos"), QString::fromUtf8(e.what()));
+    return 1;
+  }
+  g_form = &form;
+  if (g_interrupted) TerminateForm();
+  if (options.screenshot) ScriptScreenshot(form, *options.screenshot, options.first, options.last, options.simulate);
   form.show();
   const int status = QApplication::exec();
+  g_form = nullptr;
   form.SetEngine(nullptr);  // before the engine goes
   return status;
 }

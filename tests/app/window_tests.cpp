@@ -8,14 +8,22 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QProcess>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QWindow>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "date_field.h"
 #include "pharmacy.h"
 #include "text_encoding.h"
 #include "window_harness.h"
+#include "window_options.h"
 
 namespace vorlacim::test {
 namespace {
@@ -52,6 +60,7 @@ void WindowTest::Layout() {
   Pharmacy pharmacy("layout");
   WindowHarness w(pharmacy.settings());
   QCOMPARE(w.form().windowTitle(), QStringLiteral("  Restauração de Pedidos"));
+  QCOMPARE(Child<QPushButton>(w, "btn1")->text(), QStringLiteral("Restaurar os pedidos deste período"));
   QCOMPARE(w.PaneText(), QStringLiteral("mmo1"));
   QCOMPARE(Child<DateField>(w, "medt1")->FieldText(), QStringLiteral("  /  /  "));
   QVERIFY(w.ShowActive());
@@ -64,6 +73,18 @@ void WindowTest::Layout() {
   }
   Press(w, Qt::Key_Backtab);
   QCOMPARE(Focused()->objectName(), QStringLiteral("btn2"));
+
+  // Made smaller than the controls need, the window keeps every one in view.
+  w.form().resize(700, 450);
+  QTest::qWait(20);
+  const QRect inside = w.form().rect();
+  for (const char* name : {"btn1", "medt1", "medt2", "mmo1", "btn2", "btn3", "chk1", "lbl1", "lbl2", "summary",
+                           "status", "progress"}) {
+    const QWidget* control = Child<QWidget>(w, name);
+    const QRect at(control->mapTo(&w.form(), QPoint(0, 0)), control->size());
+    QVERIFY2(control->isVisible() && inside.contains(at), name);
+  }
+  QVERIFY(Child<QWidget>(w, "mmo1")->height() >= 100);
 }
 
 void WindowTest::KeyboardPathStartsRunWithTypedPeriod() {
@@ -161,6 +182,13 @@ void WindowTest::PeriodRefusedBeforeAnyRun() {
   QCOMPARE(w.PaneText(), QStringLiteral("linha anterior"));
   QCOMPARE(pharmacy.ErrorLogText(), std::string("<missing>"));
   QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+  // Put right, the period runs; the refusal is gone from the status line.
+  SetPeriod(w);
+  QTest::mouseClick(Child<QPushButton>(w, "btn1"), Qt::LeftButton);
+  QVERIFY(w.WaitForRunEnd());
+  QCOMPARE(probe.Runs(), 1);
+  QVERIFY2(w.Status().startsWith(QStringLiteral("Restauração concluída")), qPrintable(w.Status()));
 }
 
 namespace {
@@ -391,6 +419,9 @@ void WindowTest::FailureReportKeepsTheLines() {
   QTRY_COMPARE(closer.Seen(), 1);
   QCOMPARE(closer.Icon(), QMessageBox::Critical);
   QVERIFY2(closer.Text().contains(QStringLiteral("interrompida")), qPrintable(closer.Text()));
+  // Said in Portuguese, the client's own message kept as the detail.
+  QVERIFY2(closer.Text().contains(QStringLiteral("O servidor do banco de dados não respondeu")), qPrintable(closer.Text()));
+  QVERIFY2(closer.Text().contains(QStringLiteral("\n\nDetalhe: ")), qPrintable(closer.Text()));
   QVERIFY(Child<QPushButton>(w, "btn1")->isEnabled());
   QVERIFY2(w.Status().startsWith(QStringLiteral("Restauração interrompida")), qPrintable(w.Status()));
 
@@ -423,6 +454,9 @@ void WindowTest::PreviewWritesNoErrorLogAndIsAskedForEachTime() {
   QVERIFY2(w.PaneText().startsWith(QStringLiteral("*** SIMULAÇÃO: nada foi gravado.")),
            qPrintable(w.PaneText()));
   QVERIFY(w.PaneText().endsWith(QStringLiteral("\n  Procedimento concluído")));
+  // At the window's first size the heading is one line, its closing "***" too.
+  const QTextLayout* heading = w.pane()->document()->firstBlock().layout();
+  QCOMPARE(heading->lineCount(), 1);
   QCOMPARE(pharmacy.ErrorLogText(), std::string("<missing>"));
   QVERIFY2(w.Status().startsWith(QStringLiteral("Simulação concluída")), qPrintable(w.Status()));
   QCOMPARE(w.Summary(), QStringLiteral("Nenhum registro seria restaurado.\n"
@@ -484,6 +518,100 @@ void WindowTest::PreviewBoxAtThePressDecides() {
   QCOMPARE(probe.Runs(), 2);
   QVERIFY2(w.PaneText().startsWith(QStringLiteral("Encontrei apenas uma pasta")), qPrintable(w.PaneText()));
   QVERIFY(pharmacy.ErrorLogText() != "<missing>");
+}
+
+void WindowTest::OptionsAndTheirFaults_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("fault");  // empty: accepted
+  QTest::newRow("none") << QStringList{} << "";
+  QTest::newRow("config") << QStringList{"--config", "x.ini"} << "";
+  QTest::newRow("screenshot with its period")
+      << QStringList{"--screenshot", "a.png", "--simular", "01/12/26", "15/12/26"} << "";
+  QTest::newRow("unknown option") << QStringList{"--bogus"} << "opção desconhecida: --bogus";
+  QTest::newRow("config without its file") << QStringList{"--config"} << "falta o ARQUIVO depois de --config";
+  QTest::newRow("period without screenshot") << QStringList{"01/12/26", "15/12/26"} << "o período só vai com --screenshot";
+  QTest::newRow("screenshot with one date") << QStringList{"--screenshot", "a.png", "01/12/26"}
+                                            << "--screenshot precisa das duas datas do período, a primeira e a última";
+}
+
+void WindowTest::OptionsAndTheirFaults() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, fault);
+  try {
+    const app::WindowOptions options = app::ParseWindowOptions(args);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    if (options.screenshot) {
+      QCOMPARE(options.first, QStringLiteral("01/12/26"));
+      QCOMPARE(options.last, QStringLiteral("15/12/26"));
+      QVERIFY(options.simulate);
+    }
+  } catch (const app::WindowUsageError& e) {
+    QCOMPARE(QString::fromUtf8(e.what()), fault);
+  }
+}
+
+void WindowTest::ProgramSpeaksPortugueseWithoutADisplay() {
+  QProcess help;
+  help.start(QStringLiteral(VORLACIM_WINDOW), {QStringLiteral("--help")});
+  QVERIFY(help.waitForFinished(10000));
+  QCOMPARE(help.exitCode(), 0);
+  const QString text = QString::fromUtf8(help.readAllStandardOutput());
+  QVERIFY2(text.startsWith(QStringLiteral("Uso: vorlacim")), qPrintable(text));
+  for (const char* english : {"Usage", "Options", "Displays", "Arguments", "help on"}) {
+    QVERIFY2(!text.contains(QLatin1String(english)), english);
+  }
+
+  QProcess window;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(name));
+  window.setProcessEnvironment(env);
+  window.start(QStringLiteral(VORLACIM_WINDOW), {});
+  QVERIFY(window.waitForFinished(10000));
+  QCOMPARE(window.exitCode(), 2);
+  const QString said = QString::fromUtf8(window.readAllStandardError());
+  QCOMPARE(said, QStringLiteral("vorlacim: a janela não pôde ser aberta: não há uma tela gráfica disponível "
+                                "(DISPLAY ou WAYLAND_DISPLAY). Sem janela, use vorlacim-cli.\n"));
+}
+
+void WindowTest::SessionEndClosesTheProgram_data() {
+  QTest::addColumn<bool>("running");
+  QTest::newRow("idle") << false;
+  QTest::newRow("during a run") << true;
+}
+
+void WindowTest::SessionEndClosesTheProgram() {
+  QFETCH(bool, running);
+  ScratchDir scratch("session-end");
+  const QString sample = QString::fromStdString((scratch.path() / "sample").string());
+  QCOMPARE(QProcess::execute(QStringLiteral(VORLACIM_DEMO_SETUP), {sample}), 0);
+  QStringList args{QStringLiteral("--config"), sample + QStringLiteral("/vorlacim.ini")};
+  if (running) {
+    args << QStringLiteral("--screenshot") << sample + QStringLiteral("/janela.png") << QStringLiteral("01/12/26")
+         << QStringLiteral("15/12/26");
+  }
+  QProcess window;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  window.setProcessEnvironment(env);
+  window.start(QStringLiteral(VORLACIM_WINDOW), args);
+  QVERIFY(window.waitForStarted(10000));
+  QTest::qWait(running ? 50 : 1000);
+  window.terminate();  // SIGTERM, as a session sends at logout
+  QVERIFY2(window.waitForFinished(20000), "the program did not end");
+  QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+  if (!running) {
+    QCOMPARE(window.exitCode(), 0);
+    return;
+  }
+  // The run ended between orders, whole, and its log was saved: the client
+  // did not take the signal and shut the connections down.
+  std::ifstream in(scratch.path() / "sample" / "c" / "norbiqua" / "ErrosDoVorlacim.txt", std::ios::binary);
+  QVERIFY(in.good());
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  QVERIFY2(text.find("\nErro") == std::string::npos, text.c_str());
+  QVERIFY2(text.ends_with("  Procedimento interrompido pelo operador\r\n") ||
+               text.ends_with(Latin1("  Procedimento concluído\r\n")),
+           text.c_str());
 }
 
 }  // namespace vorlacim::test

@@ -31,6 +31,11 @@ class WindowTest : public QObject {
   void PreviewWritesNoErrorLogAndIsAskedForEachTime();
   void PreviewBoxAtThePressDecides_data();
   void PreviewBoxAtThePressDecides();
+  void OptionsAndTheirFaults_data();
+  void OptionsAndTheirFaults();
+  void ProgramSpeaksPortugueseWithoutADisplay();
+  void SessionEndClosesTheProgram_data();
+  void SessionEndClosesTheProgram();
 };
 
 // Whole runs through the window against the test server.

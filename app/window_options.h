@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace vorlacim::app {
+
+// The window program's own options; Qt's (-platform, ...) are taken by Qt
+// before these are read.
+struct WindowOptions {
+  bool help = false;
+  std::optional<QString> config;
+  std::optional<QString> screenshot;  // with the period to run first
+  bool simulate = false;
+  QString first, last;
+};
+
+// A fault in the arguments, told in one line (UTF-8).
+class WindowUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// `args` without the program's name.
+WindowOptions ParseWindowOptions(const QStringList& args);
+
+// The help, in Portuguese.
+extern const char* const kWindowHelp;
+
+}  // namespace vorlacim::app
