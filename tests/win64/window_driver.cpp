@@ -192,16 +192,28 @@ BOOL CALLBACK FindWindowOf(HWND hwnd, LPARAM param) {
 constexpr const wchar_t* kQuickRun = L"100";
 constexpr const wchar_t* kSlowRun = L"800";
 
-bool Start(App& app, const std::wstring& exe, const wchar_t* attach_delay_ms = kQuickRun) {
+// A settings file the harness put beside the program.
+std::wstring BesideTheProgram(const std::wstring& exe, const wchar_t* name) {
+  return exe.substr(0, exe.rfind(L'\\') + 1) + name;
+}
+
+bool Launch(App& app, const std::wstring& exe, const wchar_t* attach_delay_ms, const std::wstring& config) {
   SetEnvironmentVariableW(L"VORLACIM_FBCLIENT_DOUBLE_DELAY_MS", attach_delay_ms);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   std::wstring command = L"\"" + exe + L"\"";
+  if (!config.empty()) command += L" --config \"" + config + L"\"";
   if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &app.process)) {
     Check(false, "vorlacim.exe did not start");
     return false;
   }
+  return true;
+}
+
+bool Start(App& app, const std::wstring& exe, const wchar_t* attach_delay_ms = kQuickRun,
+           const std::wstring& config = {}) {
+  if (!Launch(app, exe, attach_delay_ms, config)) return false;
   Found found{app.process.dwProcessId, nullptr};
   const bool shown = WaitFor(
       [&] {
@@ -627,6 +639,56 @@ void SessionEndingDuringARun() {
   Stop(app);
 }
 
+// A failure that ends the run (the stations table is missing) opens the
+// failure report; once it is closed the window tells it on the status line
+// and in the summary, and another run may start.
+void FailureReport() {
+  scenario = "failure report";
+  App app;
+  if (!Start(app, exe, kQuickRun, BesideTheProgram(exe, L"sem-estacoes.ini"))) return;
+  TypePeriod(app, L"010224", L"150224");
+  Press(VK_RETURN);
+  HWND box = WaitForQuestion(app);
+  Check(box != nullptr, "no failure report");
+  if (box != nullptr) {
+    CheckEqual(Text(box), L"Restauração de Pedidos", "the report's title");
+    const std::wstring report = Text(GetDlgItem(box, 0xFFFF));
+    Check(report.starts_with(L"A restauração foi interrompida por uma falha:") &&
+              report.find(L"estacoes.DB") != std::wstring::npos,
+          "the report says \"" + Utf8(report) + "\"");
+    Press(VK_RETURN);
+    Check(WaitFor([&] { return app.Enabled(kBtn1); }, 5000), "the window did not come back after the report");
+    Check(app.Status().find(L"interrompida por uma falha") != std::wstring::npos,
+          "status \"" + Utf8(app.Status()) + "\"");
+    Check(app.TextOf(kSummary).find(L"Até a falha") != std::wstring::npos,
+          "summary \"" + Utf8(app.TextOf(kSummary)) + "\"");
+    Check(app.Focus() != 0, "no control holds the focus after the report");
+  }
+  Stop(app);
+}
+
+// A settings file that cannot be used: its message in a box, then exit 2.
+void SettingsError() {
+  scenario = "settings error";
+  App app;
+  if (!Launch(app, exe, kQuickRun, BesideTheProgram(exe, L"malformada.ini"))) return;
+  HWND box = WaitForQuestion(app);
+  Check(box != nullptr, "no settings error shown");
+  if (box != nullptr) {
+    const std::wstring message = Text(GetDlgItem(box, 0xFFFF));
+    Check(message.find(L"malformada.ini") != std::wstring::npos &&
+              message.find(L"seção desconhecida") != std::wstring::npos,
+          "the box says \"" + Utf8(message) + "\"");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    DWORD code = 0;
+    Check(app.Exited(10000) && GetExitCodeProcess(app.process.hProcess, &code) && code == 2,
+          "the program did not end with status 2 (" + std::to_string(code) + ")");
+  }
+  if (!app.Exited(0)) TerminateProcess(app.process.hProcess, 99);
+  CloseHandle(app.process.hThread);
+  CloseHandle(app.process.hProcess);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -640,7 +702,7 @@ int wmain(int argc, wchar_t** argv) {
   const auto started = Clock::now();
   using Scenario = void (*)();
   for (Scenario run : {KeyboardPathAndWholeRun, IncompleteYear, RefusedPeriods, PreviewWithFastKeys, Stopping,
-                       ClosingDuringARun, SessionEndingDuringARun}) {
+                       ClosingDuringARun, SessionEndingDuringARun, FailureReport, SettingsError}) {
     const auto begun = Clock::now();
     run();
     std::printf("%-40s %.1f s\n", scenario.c_str(), std::chrono::duration<double>(Clock::now() - begun).count());

@@ -16,6 +16,10 @@ mkdir -p "$work/bin" "$work/dados"
 cp "$exe" "$driver" "$dll" "$work/bin/"
 cp "$stations" "$work/dados/estacoes.DB"
 printf '[Aliases]\r\nNORBIQUA=%s\r\n' "$(winpath "$work/dados")" >"$work/bin/vorlacim.ini"
+# For --config: a stations folder that does not exist (a failure that ends
+# the run), and a section no settings file has (a settings error).
+printf '[Aliases]\r\nNORBIQUA=%s\r\n' "$(winpath "$work/nenhuma")" >"$work/bin/sem-estacoes.ini"
+printf '[Estacoes]\r\n' >"$work/bin/malformada.ini"
 
 # A prefix of its own: its own wineserver, started here with this display,
 # and its own C:\norbiqua.
