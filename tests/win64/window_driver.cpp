@@ -339,6 +339,11 @@ void KeyboardPathAndWholeRun() {
   CheckEqual(app.TextOf(kBtn2), L"Sair", "exit button");
   CheckEqual(app.TextOf(kChk1), L"&Somente simular (não grava nada)", "preview box");
   Check(!app.Enabled(kStop), "Parar is enabled before a run");
+  // A read-only edit stops at 32,767 characters unless told otherwise; a
+  // long run's log is far longer.
+  DWORD_PTR limit = 0;
+  SendMessageTimeoutW(app.Control(kMmo1), EM_GETLIMITTEXT, 0, 0, SMTO_ABORTIFHUNG, 5000, &limit);
+  Check(limit > 100000000, "the log pane holds only " + std::to_string(limit) + " characters");
 
   // Forwards and back; the preview box and the disabled Parar are skipped.
   const std::vector<int> order = {kMedt1, kMedt2, kMmo1, kBtn2, kBtn1, kMedt1};
