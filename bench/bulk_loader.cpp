@@ -1,11 +1,13 @@
 #include "bulk_loader.h"
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "connection.h"
 #include "database_admin.h"
 #include "param_list.h"
+#include "prepared_query.h"
 
 namespace vorlacim::bench {
 
@@ -16,17 +18,18 @@ struct BulkLoader::Impl {
 
   Connection connection;
   Connection::WriteBatch batch;
-  std::map<std::string_view, std::string> statements;
+  // One prepared INSERT per table, made at its table's first row.
+  std::map<std::string_view, std::unique_ptr<PreparedQuery>> inserts;
   std::vector<SqlParam> params;
 
-  const std::string& For(const Table& table) {
-    auto [it, fresh] = statements.try_emplace(table.name);
+  PreparedQuery& For(const Table& table) {
+    auto [it, fresh] = inserts.try_emplace(table.name);
     if (fresh) {
       std::string sql = "INSERT INTO " + std::string(table.name) + " (" + InsertList(table) + ") VALUES (";
       for (std::size_t i = 0; i < table.columns.size(); ++i) sql += i == 0 ? "?" : ", ?";
-      it->second = sql + ")";
+      it->second = std::make_unique<PreparedQuery>(connection, sql + ")");
     }
-    return it->second;
+    return *it->second;
   }
 };
 
@@ -41,10 +44,10 @@ void BulkLoader::Insert(const Table& table, const Row& row) {
   if (row.size() != table.columns.size()) {
     throw std::runtime_error("row of " + std::string(table.name) + " has the wrong width");
   }
-  const std::string& sql = impl_->For(table);
+  PreparedQuery& insert = impl_->For(table);
   impl_->params.clear();
   for (const auto& value : row) impl_->params.push_back(value ? SqlParam::Text(*value) : SqlParam::Null());
-  impl_->connection.Execute(sql, impl_->params);
+  insert.Execute(impl_->params);
   ++rows_;
 }
 

@@ -18,7 +18,7 @@
 
 namespace vorlacim {
 
-class ReadAhead;
+class PreparedQuery;
 
 // A connection of the data module with its parameter list. It connects on
 // demand (Select, ExecuteDirect) with the list's User_Name, Password,
@@ -52,16 +52,10 @@ class Connection {
   // transaction of the attachment); a failing one leaves nothing behind.
   void ExecuteDirect(std::string_view sql);
 
-  // The same with a statement whose "?" take `params`, in order. Each text
-  // is prepared once per attachment and kept until the connection
-  // disconnects or loses its attachment; the next attachment prepares it
-  // anew.
-  ResultSet Select(std::string_view sql, std::span<const SqlParam> params);
-  void Execute(std::string_view sql, std::span<const SqlParam> params);
-
-  // While set, Select(sql, params) first asks it for the result read ahead
-  // (traced as if it ran here); nullptr: every query runs here.
-  void SetReadAhead(ReadAhead* read_ahead);
+  // Writes to the trace an execution whose rows another attachment of the
+  // same database read, as if it had run here (connecting first, as it
+  // would have).
+  void TraceAsRun(std::string_view sql, std::span<const SqlParam> params);
 
   // Counts attachments: changes whenever the connection attaches anew, so
   // that what was learnt about one attachment is not taken for the next.
@@ -72,7 +66,7 @@ class Connection {
   // Safe to call from any thread.
   std::chrono::steady_clock::duration StatementElapsed() const;
 
-  // Gathers the connection's writes (ExecuteDirect, Execute) in one
+  // Gathers the connection's writes (ExecuteDirect, PreparedQuery::Execute) in one
   // transaction until Commit; rolls them back when it ends uncommitted. For
   // loading data, never for the restore, whose every statement takes effect
   // on its own.
@@ -95,6 +89,7 @@ class Connection {
   void SetTrace(std::function<void(std::string_view sql)> trace);
 
  private:
+  friend class PreparedQuery;
   struct Impl;
   template <typename Run>
   auto Attached(std::string_view sql, std::span<const SqlParam> params, Run run);

@@ -83,7 +83,11 @@ int ClientDataSet::FieldIndex(std::string_view field) const {
 
 void ClientDataSet::Open() {
   Close();
-  ResultSet result = provider_.Query().FetchAll();
+  Open(provider_.Query().FetchAll());
+}
+
+void ClientDataSet::Open(ResultSet result) {
+  Close();
   const Table& table = FieldList();
   // Each field takes the first result column of its name, letter case ignored.
   std::vector<int> map(table.columns.size(), -1);
@@ -189,14 +193,12 @@ void OpenOn(ClientDataSet& dataset, std::string statement) {
   dataset.Open();
 }
 
-void OpenOn(ClientDataSet& dataset, std::string statement, std::string prepared,
-            std::vector<SqlParam> params) {
+void OpenOn(ClientDataSet& dataset, std::string statement, const std::function<ResultSet()>& fetch) {
   dataset.Close();
   SqlQuery& query = dataset.Provider().Query();
   query.Close();
   query.SetCommandText(std::move(statement));
-  query.SetPreparedForm(std::move(prepared), std::move(params));
-  dataset.Open();
+  dataset.Open(fetch());
 }
 
 }  // namespace vorlacim

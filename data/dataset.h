@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ class ClientDataSet {
   // DatabaseError, or DatasetError when the result lacks a column of the
   // field list or returns one with another type; the dataset stays closed.
   void Open();
+  // The same on rows fetched by the caller, as they would come from the
+  // provider's query.
+  void Open(ResultSet rows);
   void Close();
   bool Active() const { return active_; }
   bool Eof() const;              // true when closed
@@ -81,8 +85,8 @@ class ClientDataSet {
 
 // Close the client dataset and its query, set the statement, open.
 void OpenOn(ClientDataSet& dataset, std::string statement);
-// The same, running the statement's prepared form.
-void OpenOn(ClientDataSet& dataset, std::string statement, std::string prepared,
-            std::vector<SqlParam> params);
+// The same on the rows `fetch` gives, `statement` standing for them in the
+// query (what a failure report shows).
+void OpenOn(ClientDataSet& dataset, std::string statement, const std::function<ResultSet()>& fetch);
 
 }  // namespace vorlacim

@@ -33,6 +33,10 @@ class Handle {
   FB_API_HANDLE* get() { return &handle_; }
   explicit operator bool() const { return handle_ != FB_API_HANDLE{}; }
 
+  // The handle went with its attachment: the client freed it on detach, and
+  // its number may already name another one.
+  void Forget() noexcept { handle_ = FB_API_HANDLE{}; }
+
   void Reset() noexcept {
     if (handle_ == FB_API_HANDLE{}) return;
     Release(&handle_);

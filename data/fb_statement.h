@@ -79,6 +79,8 @@ class PreparedStatement {
   PreparedStatement(Database& db, Transaction& tr, const std::string& sql, unsigned dialect);
   // Binds the values, runs and, for a query, fetches every row.
   ResultSet Run(Database& db, Transaction& tr, std::span<const SqlParam> params, bool select);
+  // Its attachment is gone, and the handle with it.
+  void Forget() noexcept { statement_.Forget(); }
 
  private:
   std::string sql_;

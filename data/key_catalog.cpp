@@ -4,6 +4,7 @@
 #include <set>
 
 #include "dataset.h"
+#include "prepared_query.h"
 
 namespace vorlacim {
 namespace {
@@ -34,22 +35,24 @@ TableKeyInfo ReadTableKey(Connection& connection, const Table& table) {
     key.insert(std::string(column.name));
   }
 
-  const ResultSet constraints = connection.Select(
+  const ResultSet constraints = PreparedQuery(
+      connection,
       "select rc.RDB$CONSTRAINT_NAME, s.RDB$FIELD_NAME from RDB$RELATION_CONSTRAINTS rc "
       "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
-      "where rc.RDB$RELATION_NAME = ? and rc.RDB$CONSTRAINT_TYPE in ('PRIMARY KEY', 'UNIQUE')",
-      name);
+      "where rc.RDB$RELATION_NAME = ? and rc.RDB$CONSTRAINT_TYPE in ('PRIMARY KEY', 'UNIQUE')")
+      .Select(name);
   std::map<std::string, std::set<std::string>> fields_of;
   for (const auto& row : constraints.rows) fields_of[Trimmed(row.at(0))].insert(Trimmed(row.at(1)));
   for (const auto& [constraint, fields] : fields_of) {
     if (fields == key) info.unique = true;
   }
 
-  const ResultSet columns = connection.Select(
+  const ResultSet columns = PreparedQuery(
+      connection,
       "select rf.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_SCALE, f.RDB$FIELD_LENGTH "
       "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-      "where rf.RDB$RELATION_NAME = ?",
-      name);
+      "where rf.RDB$RELATION_NAME = ?")
+      .Select(name);
   for (const auto& row : columns.rows) {
     const std::string field = Trimmed(row.at(0));
     for (KeyColumnInfo& column : info.columns) {

@@ -1,6 +1,5 @@
 #include "key_query.h"
 
-#include "dataset.h"
 #include "sql_render.h"
 
 namespace vorlacim {
@@ -26,10 +25,6 @@ KeyQuery& KeyQuery::Bare(std::string_view value) {
   // As text: the server reads the digits as the number the literal would be.
   params_.push_back(SqlParam::Text(value));
   return *this;
-}
-
-void OpenOn(ClientDataSet& dataset, const KeyQuery& query) {
-  OpenOn(dataset, query.Text(), query.Prepared(), query.Params());
 }
 
 }  // namespace vorlacim

@@ -8,10 +8,10 @@
 
 namespace vorlacim {
 
-// A query by key written two ways at once: the complete text the system has
-// always run, with its values rendered into it, and the same query prepared,
-// with a "?" for each value and the values apart. The prepared text is the
-// same for every key, so it is prepared once per attachment.
+// A query by key written two ways at once: the literal text, with its values
+// rendered into it, and the same query with a "?" for each value and the
+// values apart. The "?" text is the same for every key, so one prepared
+// query serves them all; the literal text is what a report shows.
 class KeyQuery {
  public:
   KeyQuery& Sql(std::string_view piece);     // the same in both
@@ -27,10 +27,5 @@ class KeyQuery {
   std::string prepared_;
   std::vector<SqlParam> params_;
 };
-
-class ClientDataSet;
-// Opens the dataset on the query: its command text is the query's text, run
-// through its prepared form (see SqlQuery::SetPreparedForm).
-void OpenOn(ClientDataSet& dataset, const KeyQuery& query);
 
 }  // namespace vorlacim

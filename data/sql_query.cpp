@@ -10,14 +10,6 @@ SqlQuery::SqlQuery(std::string name, Connection& connection, const Table& table)
 void SqlQuery::SetCommandText(std::string text) {
   if (active_) throw DatasetError(name_ + ": the command text cannot change while it is open");
   text_ = std::move(text);
-  prepared_sql_.clear();
-  prepared_params_.clear();
-}
-
-void SqlQuery::SetPreparedForm(std::string sql, std::vector<SqlParam> params) {
-  if (active_) throw DatasetError(name_ + ": the command text cannot change while it is open");
-  prepared_sql_ = std::move(sql);
-  prepared_params_ = std::move(params);
 }
 
 ResultSet SqlQuery::FetchAll() {
@@ -26,13 +18,6 @@ ResultSet SqlQuery::FetchAll() {
     bool& active;
     ~Closer() { active = false; }
   } closer{active_};
-  if (!prepared_sql_.empty()) {
-    try {
-      return connection_.Select(prepared_sql_, prepared_params_);
-    } catch (const DatabaseError& error) {
-      if (IsConnectionLost(error)) throw;
-    }
-  }
   return connection_.Select(text_);
 }
 

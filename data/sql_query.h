@@ -2,11 +2,9 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "connection.h"
 #include "schema.h"
-#include "sql_param.h"
 
 namespace vorlacim {
 
@@ -24,16 +22,11 @@ class SqlQuery {
 
   void SetCommandText(std::string text);  // throws DatasetError while open
   const std::string& CommandText() const { return text_; }
-  // The command text's prepared form: the same query with "?" in place of
-  // its values, and the values. The dataset still stands for its command
-  // text, which is what a failure report shows, and the text itself runs
-  // when the prepared form fails for any reason but a lost connection, so
-  // the outcome is always the text's. A new command text clears it.
-  void SetPreparedForm(std::string sql, std::vector<SqlParam> params);
   bool Active() const { return active_; }
   void Close() { active_ = false; }
 
-  // Opens, reads every row, closes again (what the provider does).
+  // Opens, runs the command text and reads every row, closes again (what
+  // the provider does).
   ResultSet FetchAll();
 
  private:
@@ -41,8 +34,6 @@ class SqlQuery {
   Connection& connection_;
   const Table& table_;
   std::string text_;
-  std::string prepared_sql_;
-  std::vector<SqlParam> prepared_params_;
   bool active_ = false;
 };
 

@@ -8,8 +8,8 @@ namespace vorlacim {
 
 namespace {
 
-// The station quoted, the order number bare: how every backup read by order
-// has always been written. `from` carries the table as each statement spells it.
+// The station quoted, the order number bare, as every backup read by order
+// is written. `from` carries the table as each statement spells it.
 KeyQuery ByOrder(const Table& table, std::string_view from, std::string_view order_column,
                  std::string_view station, std::string_view order) {
   return KeyQuery()
@@ -34,8 +34,18 @@ KeyQuery FormulasQuery(std::string_view station, std::string_view order) {
 }
 
 KeyQuery ComponentsQuery(std::string_view station, std::string_view order, std::string_view formula) {
-  // Two blanks before "from", as the statement has always been written.
+  // Two blanks before "from": the statement's own spelling.
   return ByOrder(kCompedid, "  from COMPEDID", "NPEDIDO", station, order).Sql(" AND NFORMULA = ").Bare(formula);
+}
+
+const std::string& PreparedText(BackupRead read) {
+  static const std::string kTexts[kBackupReads] = {
+      DeliveryQuery("", "").Prepared(),
+      ItemsQuery("", "").Prepared(),
+      FormulasQuery("", "").Prepared(),
+      ComponentsQuery("", "", "").Prepared(),
+  };
+  return kTexts[static_cast<std::size_t>(read)];
 }
 
 }  // namespace vorlacim

@@ -1,17 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "key_query.h"
 
 namespace vorlacim {
 
-// The backup reads by order (and by formula), as the restorers ask them and
-// as the read ahead foresees them: one writing for both, so that what is read
-// ahead is asked with the same text and values.
+// The backup reads by order (and by formula): one writing for the
+// restorers and for the read ahead, so that both ask the same text with the
+// same values.
+enum class BackupRead { Delivery, Items, Formulas, Components };
+inline constexpr std::size_t kBackupReads = 4;
+
 KeyQuery DeliveryQuery(std::string_view station, std::string_view order);
 KeyQuery ItemsQuery(std::string_view station, std::string_view order);
 KeyQuery FormulasQuery(std::string_view station, std::string_view order);
 KeyQuery ComponentsQuery(std::string_view station, std::string_view order, std::string_view formula);
+
+// The "?" text of each read, the same for every key.
+const std::string& PreparedText(BackupRead read);
 
 }  // namespace vorlacim

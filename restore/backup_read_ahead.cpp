@@ -1,42 +1,23 @@
 #include "backup_read_ahead.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <array>
 #include <exception>
-#include <string>
+#include <functional>
+#include <system_error>
 #include <utility>
-#include <vector>
 
-#include "backup_queries.h"
-#include "key_query.h"
+#include "cell_values.h"
 #include "param_list.h"
+#include "prepared_query.h"
 
 namespace vorlacim {
 namespace {
 
-// Enough orders ahead to cover the live side's waits, few enough that the
-// results held stay small.
-constexpr std::size_t kResultsAhead = 256;
-
-struct OrderKey {
-  std::string station;
-  std::string number;
-  bool formulas = false;
-};
-
-std::vector<OrderKey> PeriodOrders(ClientDataSet& orders) {
-  std::vector<OrderKey> keys;
-  keys.reserve(orders.RecordCount());
-  for (orders.First(); !orders.Eof(); orders.Next()) {
-    OrderKey key{orders.AsText("ESTACAO"), orders.AsText("NPEDIDO")};
-    try {
-      key.formulas = orders.AsInteger("QdeFormulas") > 0;
-    } catch (const std::exception&) {
-      // The restorer's own read of it ends the run; nothing to read ahead.
-    }
-    keys.push_back(std::move(key));
-  }
-  orders.First();
-  return keys;
+bool SameParams(std::span<const SqlParam> a, std::span<const SqlParam> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SqlParam& x, const SqlParam& y) {
+    return x.kind == y.kind && x.text == y.text && x.integer == y.integer;
+  });
 }
 
 // The first result column of the name, letter case ignored, as a client
@@ -48,36 +29,98 @@ int ColumnOf(const ResultSet& result, std::string_view name) {
   return -1;
 }
 
-void Read(ReadAhead::Reader& reader, const KeyQuery& query) { reader.Read(query.Prepared(), query.Params()); }
+}  // namespace
 
-void ReadOrders(ReadAhead::Reader& reader, const std::vector<OrderKey>& orders) {
-  for (const OrderKey& order : orders) {
-    Read(reader, DeliveryQuery(order.station, order.number));
-    Read(reader, ItemsQuery(order.station, order.number));
-    if (!order.formulas) continue;
-    const KeyQuery formulas_query = FormulasQuery(order.station, order.number);
-    const std::optional<ResultSet> formulas = reader.ReadKept(formulas_query.Prepared(), formulas_query.Params());
-    if (!formulas) continue;
-    const int station = ColumnOf(*formulas, "ESTACAO");
-    const int number = ColumnOf(*formulas, "NPEDIDO");
-    const int formula = ColumnOf(*formulas, "NFORMULA");
-    if (station < 0 || number < 0 || formula < 0) continue;
-    // In the order fetched. The formulas dataset sorts by station and order,
-    // which the query fixes for all of them: as a rule the same order; where
-    // not, those reads are simply not taken.
-    for (const std::vector<CellValue>& row : formulas->rows) {
-      Read(reader, ComponentsQuery(CellText(row[static_cast<std::size_t>(station)]),
-                                   CellText(row[static_cast<std::size_t>(number)]),
-                                   CellText(row[static_cast<std::size_t>(formula)])));
-    }
+BackupReadAhead::BackupReadAhead(const Connection& backup, std::vector<PlannedOrder> orders, std::size_t depth)
+    : depth_(std::max<std::size_t>(depth, 1)) {
+  try {
+    worker_ = std::thread(&BackupReadAhead::Work, this, backup.Name(), backup.Params(), backup.Drives(),
+                          std::move(orders));
+  } catch (const std::system_error&) {
+    done_ = true;  // no worker: the reader runs every read itself
   }
 }
 
-}  // namespace
+BackupReadAhead::~BackupReadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
 
-BackupReadAhead::BackupReadAhead(Connection& backup, ClientDataSet& orders)
-    : read_ahead_(backup, kResultsAhead, [keys = PeriodOrders(orders)](ReadAhead::Reader& reader) {
-        ReadOrders(reader, keys);
-      }) {}
+void BackupReadAhead::Work(std::string name, ParamList params, DriveMap drives, std::vector<PlannedOrder> orders) {
+  try {
+    // The worker's own attachment and queries, made, used and closed on this thread only.
+    Connection connection(std::move(name), std::move(params), std::move(drives));
+    connection.Connect();
+    std::array<std::optional<PreparedQuery>, kBackupReads> queries;
+    const auto read = [&](BackupRead kind, const KeyQuery& query) {
+      std::optional<PreparedQuery>& prepared = queries[static_cast<std::size_t>(kind)];
+      if (!prepared) prepared.emplace(connection, PreparedText(kind));
+      Entry entry{kind, query.Params(), std::nullopt};
+      try {
+        entry.result = prepared->Select(entry.params);
+      } catch (const std::exception&) {
+        // Left for the reader to run and fail at its own moment, with its own report.
+      }
+      std::optional<ResultSet> kept = kind == BackupRead::Formulas ? entry.result : std::nullopt;
+      Push(std::move(entry));
+      return kept;
+    };
+    for (const PlannedOrder& order : orders) {
+      read(BackupRead::Delivery, DeliveryQuery(order.station, order.number));
+      read(BackupRead::Items, ItemsQuery(order.station, order.number));
+      if (!order.formulas) continue;
+      const std::optional<ResultSet> formulas = read(BackupRead::Formulas, FormulasQuery(order.station, order.number));
+      if (!formulas) continue;
+      const int station = ColumnOf(*formulas, "ESTACAO");
+      const int number = ColumnOf(*formulas, "NPEDIDO");
+      const int formula = ColumnOf(*formulas, "NFORMULA");
+      if (station < 0 || number < 0 || formula < 0) continue;
+      // In the order fetched; the formulas dataset keeps it, as every row
+      // of one order has the same station and order number.
+      for (const std::vector<CellValue>& row : formulas->rows) {
+        read(BackupRead::Components, ComponentsQuery(CellText(row[static_cast<std::size_t>(station)]),
+                                                     CellText(row[static_cast<std::size_t>(number)]),
+                                                     CellText(row[static_cast<std::size_t>(formula)])));
+      }
+    }
+  } catch (const Stopped&) {
+  } catch (const std::exception&) {
+    // Whatever the worker did not read, the reader reads itself.
+  }
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  changed_.notify_all();
+}
+
+void BackupReadAhead::Push(Entry entry) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stop_ || ready_.size() < depth_; });
+  if (stop_) throw Stopped{};
+  ready_.push_back(std::move(entry));
+  lock.unlock();
+  changed_.notify_all();
+}
+
+std::optional<ResultSet> BackupReadAhead::Take(BackupRead read, std::span<const SqlParam> params) {
+  std::unique_lock lock(mutex_);
+  // The worker is normally ahead; when it is not, its next result is as a
+  // rule the one asked for, and waiting for it costs less than reading twice.
+  changed_.wait(lock, [&] { return done_ || !ready_.empty(); });
+  const auto match = std::find_if(ready_.begin(), ready_.end(), [&](const Entry& entry) {
+    return entry.read == read && SameParams(entry.params, params);
+  });
+  if (match == ready_.end()) return std::nullopt;
+  std::optional<ResultSet> result = std::move(match->result);
+  ready_.erase(ready_.begin(), match + 1);
+  lock.unlock();
+  changed_.notify_all();
+  return result;
+}
 
 }  // namespace vorlacim

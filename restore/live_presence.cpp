@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "database_error.h"
+#include "key_read.h"
 
 namespace vorlacim {
 namespace {
@@ -62,7 +63,8 @@ void LivePresence::LearnAttachment() {
   // One branch per usable table; each table's key columns have result
   // columns of their own (NULL in the other branches), so that no column
   // is converted to a type shared with another table's.
-  order_query_.clear();
+  order_query_.reset();
+  std::string order_query;
   int slot = 1;
   for (TableState& state : tables_) {
     if (!UsableByOrder(state.info)) {
@@ -85,9 +87,10 @@ void LivePresence::LearnAttachment() {
     }
     branch += " from " + std::string(kTables[i]->name) + " where " + state.info.columns[0].name +
               " = ? and " + state.info.columns[1].name + " = ?";
-    if (!order_query_.empty()) order_query_ += " union all ";
-    order_query_ += branch;
+    if (!order_query.empty()) order_query += " union all ";
+    order_query += branch;
   }
+  if (!order_query.empty()) order_query_.emplace(live_, std::move(order_query));
 }
 
 void LivePresence::LoadOrder() {
@@ -106,7 +109,7 @@ void LivePresence::LoadOrder() {
   }
   ResultSet result;
   try {
-    result = live_.Select(order_query_, params);
+    result = order_query_->Select(params);
   } catch (const DatabaseError& error) {
     // Refused for this order's key (too long for a column, say): the
     // per-row queries decide, as they always did. A lost server ends the
@@ -140,7 +143,8 @@ bool LivePresence::Holds(const Table& table, const ClientDataSet& backup, Client
     if (!loaded_ || state.stale) LoadOrder();
     if (!per_row_order_) return std::find(state.keys.begin(), state.keys.end(), key) != state.keys.end();
   }
-  OpenOn(live, per_row);
+  if (!state.per_row || state.per_row->Sql() != per_row.Prepared()) state.per_row.emplace(live_, per_row.Prepared());
+  OpenOn(live, per_row.Text(), [&] { return SelectByKey(*state.per_row, per_row); });
   return KeyOf(table, live) == key;
 }
 

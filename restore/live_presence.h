@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "dataset.h"
 #include "key_catalog.h"
 #include "key_query.h"
+#include "prepared_query.h"
 #include "schema.h"
 #include "statement_template.h"
 
@@ -49,6 +51,7 @@ class LivePresence {
     int first_slot = 0;                 // of its key columns in the order query's result
     std::vector<Key> keys;              // live keys of the current order
     bool stale = false;                 // an insert whose key texts cannot be foretold
+    std::optional<PreparedQuery> per_row;  // the table's query by one row's key
   };
 
   void LearnAttachment();
@@ -59,7 +62,7 @@ class LivePresence {
   Connection& live_;
   std::uint64_t attachment_ = 0;
   std::array<TableState, 5> tables_;
-  std::string order_query_;             // empty: no table qualifies
+  std::optional<PreparedQuery> order_query_;  // none: no table qualifies
   const ClientDataSet* order_ = nullptr;
   bool loaded_ = false;
   bool per_row_order_ = false;          // the order query failed for this order

@@ -15,8 +15,8 @@ void RestoreComponents(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_COMPEDID;
 
   try {
-    OpenOn(backup, ComponentsQuery(formula.AsText("ESTACAO"), formula.AsText("NPEDIDO"),
-                                   formula.AsText("NFORMULA")));
+    OpenBackup(ctx, backup, BackupRead::Components,
+               ComponentsQuery(formula.AsText("ESTACAO"), formula.AsText("NPEDIDO"), formula.AsText("NFORMULA")));
   } catch (const std::exception&) {
     ctx.log.Append("Erro tentando abrir CompedidBK:");
     backup.Close();

@@ -14,7 +14,7 @@ void RestoreDelivery(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_ENTREGAR;
 
   try {
-    OpenOn(backup, DeliveryQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
+    OpenBackup(ctx, backup, BackupRead::Delivery, DeliveryQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
     // The order number is PEDIDO here.
     const bool found = backup.AsText("ESTACAO") == order.AsText("ESTACAO") &&
                        backup.AsText("PEDIDO") == order.AsText("NPEDIDO");

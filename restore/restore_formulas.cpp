@@ -20,7 +20,7 @@ void RestoreFormulas(RestoreContext& ctx) {
   }
 
   try {
-    OpenOn(backup, FormulasQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
+    OpenBackup(ctx, backup, BackupRead::Formulas, FormulasQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
   } catch (const std::exception&) {
     ctx.log.Append("1.5) Erro tentando abrir PediformBK\r" + dm.SQLDS_PediFormBK.CommandText());
     backup.Close();

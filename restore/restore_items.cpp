@@ -14,7 +14,7 @@ void RestoreItems(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_ITENS;
 
   try {
-    OpenOn(backup, ItemsQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
+    OpenBackup(ctx, backup, BackupRead::Items, ItemsQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
     if (!SameKey(backup, order, {"ESTACAO", "NPEDIDO"})) return;
   } catch (const std::exception&) {
     ctx.log.Append("Erro tentando abrir ItensBK\r" + dm.SQLDS_ItensBK.CommandText());

@@ -4,7 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "backup_read_ahead.h"
+#include "backup_reader.h"
 #include "date_time.h"
 #include "error_log_file.h"
 #include "path_map.h"
@@ -165,7 +165,8 @@ bool RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
 
     if (found) {
       // Ends with this database, whichever way its scan ends.
-      const BackupReadAhead read_ahead(dm_.SQLConnection2, dm_.cds_PedidosBK);
+      BackupReader reader(dm_.SQLConnection2, dm_.cds_PedidosBK, read_ahead_);
+      ctx.backup = &reader;
       dm_.cds_PEDIDOS.Close();
       Repoint(dm_.SQLConnection1, settings_.live_database);
       progress.orders = static_cast<long>(dm_.cds_PedidosBK.RecordCount());
@@ -175,6 +176,8 @@ bool RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
         ++progress.order;
         Report(progress, ctx);
       }
+      reads_taken_ahead_ += reader.TakenAhead();
+      ctx.backup = nullptr;
       dm_.cds_PEDIDOS.Close();
     } else {
       log_.Append(Latin1("  Não encontrei pedidos em ") + backup + Latin1(" no período informado."));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -70,6 +71,13 @@ class RestoreEngine {
   // has been running; zero when none is.
   std::chrono::steady_clock::duration StatementElapsed() const;
 
+  // Whether each backup database's reads by order are also run ahead on a
+  // worker while the live database answers (on unless set off). Off, every
+  // read runs at its moment; the run log and the statements are the same.
+  void SetReadAhead(bool on) { read_ahead_ = on; }
+  // How many backup reads, over this engine's runs, the read ahead answered.
+  std::uint64_t ReadsTakenAhead() const { return reads_taken_ahead_; }
+
   std::filesystem::path StationsFile() const;
   std::filesystem::path ErrorLogFile() const;
 
@@ -84,6 +92,8 @@ class RestoreEngine {
   RunLog log_;
   BackupFolders folders_;
   std::function<void(const RunProgress&)> progress_;
+  bool read_ahead_ = true;
+  std::uint64_t reads_taken_ahead_ = 0;
   std::atomic<bool> stop_requested_{false};
   static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop is called from signal handlers");
 };

@@ -23,6 +23,10 @@ std::vector<std::string> StoredKey(const InsertTemplate& tmpl, const ClientDataS
 
 }  // namespace
 
+void OpenBackup(RestoreContext& ctx, ClientDataSet& dataset, BackupRead read, const KeyQuery& query) {
+  OpenOn(dataset, query.Text(), [&] { return ctx.backup->Rows(read, query); });
+}
+
 bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_list<std::string_view> columns) {
   for (std::string_view column : columns) {
     if (a.AsText(column) != b.AsText(column)) return false;

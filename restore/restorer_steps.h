@@ -17,6 +17,10 @@ namespace vorlacim {
 // matches a real key.
 bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_list<std::string_view> columns);
 
+// Opens `dataset` on the rows of the backup read `query` (a read of kind
+// `read`), its literal text standing for them in the dataset's query.
+void OpenBackup(RestoreContext& ctx, ClientDataSet& dataset, BackupRead read, const KeyQuery& query);
+
 // The presence test: whether the live database holds a row with the key of
 // `backup`'s current row, `per_row` being the query by that key on `live`,
 // or a preview has already counted a row with that key as inserted.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_reader.h"
 #include "data_module.h"
 #include "live_presence.h"
 #include "run_log.h"
@@ -12,7 +13,8 @@
 namespace vorlacim {
 
 // What the restorers of one run share: the data module with both connections
-// pointed, the run log, the presence test of the live database, and the
+// pointed, the run log, the backup database's reads, the presence test of
+// the live database, and the
 // counts so far (shown beside the run log, never in it). summary.preview
 // marks a preview, which runs no INSERT.
 struct RestoreContext {
@@ -20,6 +22,8 @@ struct RestoreContext {
 
   TDM& dm;
   RunLog& log;
+  // The reads of the backup database being scanned.
+  BackupReader* backup = nullptr;
   LivePresence presence{dm.SQLConnection1};
   RunSummary summary;
   // A preview's rows that it would have inserted, as the table's name and

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "connection.h"
+#include "prepared_query.h"
 #include "database_admin.h"
 #include "database_error.h"
 #include "test_env.h"
@@ -57,11 +58,11 @@ TEST_F(PreparedTest, ValuesTravelByteForByteAndCompareAsLiterals) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    c.Execute("insert into t (k, v, c) values (?, ?, ?)", k.row);
+    PreparedQuery(c, "insert into t (k, v, c) values (?, ?, ?)").Execute(k.row);
     const ResultSet literal = c.Select("select k, v, c from t where " + k.literal_where);
     ASSERT_EQ(literal.rows.size(), 1u);
     const SqlParam key[] = {k.row[0]};
-    const ResultSet prepared = c.Select("select k, v, c from t where k = ?", key);
+    const ResultSet prepared = PreparedQuery(c, "select k, v, c from t where k = ?").Select(key);
     ASSERT_EQ(prepared.rows.size(), 1u);
     for (std::size_t col = 0; col < 3; ++col) {
       EXPECT_EQ(prepared.rows[0][col].text, literal.rows[0][col].text);
@@ -74,10 +75,10 @@ TEST_F(PreparedTest, ValuesTravelByteForByteAndCompareAsLiterals) {
   // CHAR padding: 'A' is stored 'A   ' and found by 'A' and by 'A   '.
   for (const char* probe : {"A", "A   "}) {
     const SqlParam p[] = {SqlParam::Text(probe)};
-    EXPECT_EQ(c.Select("select k from t where c = ?", p).rows.size(), 1u) << probe;
+    EXPECT_EQ(PreparedQuery(c, "select k from t where c = ?").Select(p).rows.size(), 1u) << probe;
   }
   const SqlParam null_key[] = {SqlParam::Null()};
-  EXPECT_TRUE(c.Select("select k from t where k = ?", null_key).rows.empty());
+  EXPECT_TRUE(PreparedQuery(c, "select k from t where k = ?").Select(null_key).rows.empty());
 }
 
 TEST_F(PreparedTest, FailuresCarryTheStatementAndLeaveTheConnectionUsable) {
@@ -97,19 +98,19 @@ TEST_F(PreparedTest, FailuresCarryTheStatementAndLeaveTheConnectionUsable) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     try {
-      c.Select(k.sql, k.params);
+      PreparedQuery(c, k.sql).Select(k.params);
       ADD_FAILURE() << "ran";
     } catch (const DatabaseError& e) {
       EXPECT_EQ(e.statement(), k.sql);
       EXPECT_FALSE(IsConnectionLost(e));
     }
   }
-  EXPECT_NO_THROW(c.Select("select k from t where k = ?", one));
+  EXPECT_NO_THROW(PreparedQuery(c, "select k from t where k = ?").Select(one));
 }
 
-// A prepared statement belongs to its attachment: after a disconnect the
-// same text is prepared again on the new one, and the trace shows each
-// execution's text, then its values.
+// A prepared query's statement belongs to its attachment: after a
+// disconnect the same query is prepared again on the new one, and the trace
+// shows each execution's text, then its values.
 TEST_F(PreparedTest, PreparedAgainOnEachAttachmentAndTracedWithItsValues) {
   Connection c = Open();
   std::vector<std::string> traced;
@@ -118,12 +119,13 @@ TEST_F(PreparedTest, PreparedAgainOnEachAttachmentAndTracedWithItsValues) {
     for (const SqlParam& p : params) entry += " | " + (p.kind == SqlParam::Kind::Integer ? std::to_string(p.integer) : p.text);
     traced.push_back(entry);
   });
+  PreparedQuery by_key(c, "select k from t where k = ?");
   const SqlParam key[] = {SqlParam::Integer(1)};
-  c.Select("select k from t where k = ?", key);
+  by_key.Select(key);
   const auto first = c.Attachment();
   c.Disconnect();
   const SqlParam other[] = {SqlParam::Text("2")};
-  c.Select("select k from t where k = ?", other);
+  by_key.Select(other);
   EXPECT_NE(c.Attachment(), first);
   EXPECT_EQ(traced, (std::vector<std::string>{"select k from t where k = ? | 1", "select k from t where k = ? | 2"}));
 }
@@ -135,7 +137,7 @@ TEST_F(PreparedTest, WriteBatchCommitsTogetherOrNotAtAll) {
   {
     Connection::WriteBatch batch(c);
     const SqlParam row[] = {SqlParam::Integer(10), SqlParam::Text("ten")};
-    c.Execute("insert into t (k, v) values (?, ?)", row);
+    PreparedQuery(c, "insert into t (k, v) values (?, ?)").Execute(row);
     EXPECT_TRUE(reader.Select("select k from t").rows.empty());
   }
   EXPECT_TRUE(reader.Select("select k from t").rows.empty()) << "rolled back when left uncommitted";
@@ -143,7 +145,7 @@ TEST_F(PreparedTest, WriteBatchCommitsTogetherOrNotAtAll) {
     Connection::WriteBatch batch(c);
     for (int k = 20; k < 23; ++k) {
       const SqlParam row[] = {SqlParam::Integer(k), SqlParam::Text("v")};
-      c.Execute("insert into t (k, v) values (?, ?)", row);
+      PreparedQuery(c, "insert into t (k, v) values (?, ?)").Execute(row);
     }
     batch.Commit();
   }

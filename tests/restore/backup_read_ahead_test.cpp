@@ -1,6 +1,7 @@
-// The backup read ahead under the restorers: what they read is what they
-// would have read, the run log and every statement either connection sees
-// stay as they are, and the reads it could not run are run by the restorers.
+// The backup read ahead under a real run: what the restorers read is what
+// they read without it, the run log and every statement either connection
+// sees stay as they are, every read it could do is taken from it, and the
+// reads it could not run are run by the restorers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 #include "backup_read_ahead.h"
 #include "restore_fixture.h"
-#include "restorers.h"
+#include "restore_run.h"
 #include "schema.h"
 
 namespace vorlacim::test {
@@ -26,9 +27,9 @@ class BackupReadAheadTest : public RestoreFixture {
     std::uint64_t taken = 0;
   };
 
-  // One backup database scanned as a run scans it, a preview (so that both
-  // scans see the same live database), with or without the read ahead.
-  Scan ScanLocalBackup(bool read_ahead) {
+  // One whole run, a preview (so that both runs see the same live
+  // database), with or without the read ahead.
+  Scan PreviewRun(bool read_ahead) {
     Scan scan;
     TDM dm(settings_);
     for (Connection* c : {&dm.SQLConnection1, &dm.SQLConnection2}) {
@@ -40,21 +41,11 @@ class BackupReadAheadTest : public RestoreFixture {
         if (backup && !params.empty()) ++scan.backup_reads_by_order;
       });
     }
-    RunLog log;
-    RestoreContext ctx{dm, log};
-    ctx.summary.preview = true;
-    Repoint(dm.SQLConnection2, "C:\\Norbiqua\\Bkpped\\norbiqua.bd");
-    OpenOn(dm.cds_PedidosBK, "select " + SelectList(kPedidos) +
-                                 " from PEDIDOS WHERE DATAPEDIDO BETWEEN '2024-02-01' and '2024-02-15'");
-    std::optional<BackupReadAhead> ahead;
-    if (read_ahead) ahead.emplace(dm.SQLConnection2, dm.cds_PedidosBK);
-    Repoint(dm.SQLConnection1, settings_.live_database);
-    while (!dm.cds_PedidosBK.Eof()) {
-      RestoreOrder(ctx);
-      dm.cds_PedidosBK.Next();
-    }
-    if (ahead) scan.taken = ahead->Taken();
-    scan.log = log.Entries();
+    RestoreEngine engine(dm, settings_);
+    engine.SetReadAhead(read_ahead);
+    engine.RestoreRun("01/02/24", "15/02/24", RunMode::Preview);
+    scan.taken = engine.ReadsTakenAhead();
+    scan.log = engine.Log().Entries();
     return scan;
   }
 
@@ -83,8 +74,9 @@ class BackupReadAheadTest : public RestoreFixture {
 
 // With every backup table readable the restorers take every read by order
 // from the read ahead; with one that cannot be read (its query fails, on the
-// worker as on time) they run that one themselves and report it as always.
-TEST_F(BackupReadAheadTest, ReadsAreTakenAndFailedOnesAreRunAndReportedAsBefore) {
+// worker as on time) they run that one themselves and report it as they do
+// without the read ahead.
+TEST_F(BackupReadAheadTest, ReadsAreTakenAndFailedOnesAreRunAndReportedAsWithout) {
   struct Case {
     const char* alter;           // made to the backup before scanning ("": none)
     const char* failing;         // the reads that then fail
@@ -101,8 +93,8 @@ TEST_F(BackupReadAheadTest, ReadsAreTakenAndFailedOnesAreRunAndReportedAsBefore)
     InsertOrders(backup);
     if (*c.alter != '\0') ExecBackup(backup, std::string(c.alter) + ";\n");
 
-    const Scan before = ScanLocalBackup(false);
-    const Scan after = ScanLocalBackup(true);
+    const Scan before = PreviewRun(false);
+    const Scan after = PreviewRun(true);
     EXPECT_EQ(after.log, before.log);
     EXPECT_EQ(after.statements, before.statements);
 
@@ -118,6 +110,50 @@ TEST_F(BackupReadAheadTest, ReadsAreTakenAndFailedOnesAreRunAndReportedAsBefore)
       EXPECT_GT(failing, 0);
     }
   }
+}
+
+// A result read ahead is handed over only for the same read with the same
+// values; a read the worker did not do, or one gone past, is not.
+TEST_F(BackupReadAheadTest, ResultsAreTakenOnlyForTheSameReadAndValues) {
+  InsertTypicalOrder(CreateBackup("C:\\Norbiqua\\Bkpped"));
+  TDM dm(settings_);
+  Repoint(dm.SQLConnection2, "C:\\Norbiqua\\Bkpped\\norbiqua.bd");
+  BackupReadAhead ahead(dm.SQLConnection2, {{"01", "4711", false}}, 8);
+  const std::vector<SqlParam> key{SqlParam::Text("01"), SqlParam::Text("4711")};
+  struct Ask {
+    const char* name;
+    BackupRead read;
+    std::vector<SqlParam> params;
+    bool taken;
+  };
+  const std::vector<Ask> asks = {
+      {"read ahead", BackupRead::Delivery, key, true},
+      {"another order", BackupRead::Items, {SqlParam::Text("01"), SqlParam::Text("4712")}, false},
+      {"the same value as another kind", BackupRead::Items, {SqlParam::Text("01"), SqlParam::Integer(4711)}, false},
+      {"a read not planned (no formulas)", BackupRead::Formulas, key, false},
+      {"the next one", BackupRead::Items, key, true},
+      {"one gone past", BackupRead::Delivery, key, false},
+  };
+  for (const Ask& ask : asks) {
+    SCOPED_TRACE(ask.name);
+    const std::optional<ResultSet> rows = ahead.Take(ask.read, ask.params);
+    EXPECT_EQ(rows.has_value(), ask.taken);
+  }
+}
+
+// Ending it never waits for the reader: a worker held back by a full queue,
+// or one that cannot attach at all, ends with it.
+TEST_F(BackupReadAheadTest, EndsWhateverTheWorkerIsDoing) {
+  InsertTypicalOrder(CreateBackup("C:\\Norbiqua\\Bkpped"));
+  TDM dm(settings_);
+  Repoint(dm.SQLConnection2, "C:\\Norbiqua\\Bkpped\\norbiqua.bd");
+  {
+    const BackupReadAhead held_back(dm.SQLConnection2, std::vector<PlannedOrder>(1000, {"01", "4711", true}), 1);
+  }
+  Repoint(dm.SQLConnection2, "C:\\Norbiqua\\nowhere\\norbiqua.bd");
+  BackupReadAhead unattached(dm.SQLConnection2, {{"01", "4711", false}}, 8);
+  const std::vector<SqlParam> key{SqlParam::Text("01"), SqlParam::Text("4711")};
+  EXPECT_FALSE(unattached.Take(BackupRead::Delivery, key));
 }
 
 }  // namespace
