@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "database_error.h"
+#include "sql_render.h"
 #include "key_read.h"
 
 namespace vorlacim {
 namespace {
 
-const Table* const kTables[] = {&kPedidos, &kEntregar, &kItens, &kPediform, &kCompedid};
+const Table* const kTables[kPresenceTables] = {&kPedidos, &kEntregar, &kItens, &kPediform, &kCompedid};
 
 bool UsableByOrder(const TableKeyInfo& info) {
   if (!info.unique || info.columns.size() < 2) return false;
@@ -30,9 +31,20 @@ bool ReadsBackAsItself(const std::string& text) {
 
 }  // namespace
 
-int LivePresence::IndexOf(const Table& table) const {
-  for (int i = 0; i < 5; ++i) {
-    if (kTables[i] == &table) return i;
+std::vector<std::string> StoredKey(const InsertTemplate& tmpl, const ClientDataSet& row) {
+  std::vector<std::string> key;
+  for (const TemplateColumn& column : tmpl.columns) {
+    const Column* schema = tmpl.table.Find(column.column);
+    if (schema == nullptr || !schema->key) continue;
+    const std::string text = row.AsText(column.column);
+    key.push_back(column.rendering == Rendering::CleanText ? ReplaceApostrophes(text) : text);
+  }
+  return key;
+}
+
+LivePresence::TableState& LivePresence::StateOf(const Table& table) {
+  for (std::size_t i = 0; i < kPresenceTables; ++i) {
+    if (kTables[i] == &table) return tables_[i];
   }
   throw DatasetError("no presence test for table " + std::string(table.name));
 }
@@ -47,8 +59,8 @@ LivePresence::Key LivePresence::KeyOf(const Table& table, const ClientDataSet& r
 
 void LivePresence::StartOrder(const ClientDataSet& order) {
   order_ = &order;
-  loaded_ = false;
-  per_row_order_ = false;
+  order_refused_ = false;
+  for (TableState& state : tables_) state.order_keys.reset();
 }
 
 // The key metadata belongs to one attachment: another may be another
@@ -57,8 +69,10 @@ void LivePresence::LearnAttachment() {
   live_.Connect();
   if (attachment_ == live_.Attachment()) return;
   attachment_ = live_.Attachment();
-  loaded_ = false;
-  for (int i = 0; i < 5; ++i) tables_[i].info = ReadTableKey(live_, *kTables[i]);
+  for (std::size_t i = 0; i < kPresenceTables; ++i) {
+    tables_[i].order_keys.reset();
+    tables_[i].info = ReadTableKey(live_, *kTables[i]);
+  }
 
   // One branch per usable table; each table's key columns have result
   // columns of their own (NULL in the other branches), so that no column
@@ -74,7 +88,7 @@ void LivePresence::LearnAttachment() {
     state.first_slot = slot;
     slot += static_cast<int>(state.info.columns.size());
   }
-  for (int i = 0; i < 5; ++i) {
+  for (std::size_t i = 0; i < kPresenceTables; ++i) {
     const TableState& state = tables_[i];
     if (state.first_slot == 0) continue;
     std::string branch = "select " + std::to_string(i + 1);
@@ -93,12 +107,7 @@ void LivePresence::LearnAttachment() {
   if (!order_query.empty()) order_query_.emplace(live_, std::move(order_query));
 }
 
-void LivePresence::LoadOrder() {
-  loaded_ = true;
-  for (TableState& state : tables_) {
-    state.keys.clear();
-    state.stale = false;
-  }
+void LivePresence::ReadOrderKeys() {
   const std::string station = order_->AsText("ESTACAO");
   const std::string number = order_->AsText("NPEDIDO");
   std::vector<SqlParam> params;
@@ -112,36 +121,37 @@ void LivePresence::LoadOrder() {
     result = order_query_->Select(params);
   } catch (const DatabaseError& error) {
     // Refused for this order's key (too long for a column, say): the
-    // per-row queries decide, as they always did. A lost server ends the
-    // run as the per-row query would have.
+    // per-row queries decide for the rest of the order. A lost server ends
+    // the run as the per-row query would.
     if (IsConnectionLost(error)) throw;
-    per_row_order_ = true;
+    order_refused_ = true;
     return;
   }
+  for (TableState& state : tables_) state.order_keys.emplace();
   for (const auto& row : result.rows) {
     const auto tag = row.at(0).integer;
-    if (tag < 1 || tag > 5) continue;
+    if (tag < 1 || tag > static_cast<std::int64_t>(kPresenceTables)) continue;
     TableState& state = tables_[static_cast<std::size_t>(tag - 1)];
     Key key;
     for (std::size_t j = 0; j < state.info.columns.size(); ++j) {
       key.push_back(CellText(row.at(static_cast<std::size_t>(state.first_slot) + j)));
     }
-    state.keys.push_back(std::move(key));
+    state.order_keys->push_back(std::move(key));
   }
 }
 
 bool LivePresence::Holds(const Table& table, const ClientDataSet& backup, ClientDataSet& live,
                          const KeyQuery& per_row) {
   LearnAttachment();
-  TableState& state = tables_[static_cast<std::size_t>(IndexOf(table))];
+  TableState& state = StateOf(table);
   const Key key = KeyOf(table, backup);
   // Only rows whose order key reads exactly as their order's: the order
   // query finds the live rows equal to the order's key.
-  const bool by_order = state.first_slot != 0 && order_ != nullptr && !per_row_order_ &&
+  const bool by_order = state.first_slot != 0 && order_ != nullptr && !order_refused_ &&
                         key[0] == order_->AsText("ESTACAO") && key[1] == order_->AsText("NPEDIDO");
   if (by_order) {
-    if (!loaded_ || state.stale) LoadOrder();
-    if (!per_row_order_) return std::find(state.keys.begin(), state.keys.end(), key) != state.keys.end();
+    if (!state.order_keys) ReadOrderKeys();
+    if (!order_refused_) return std::find(state.order_keys->begin(), state.order_keys->end(), key) != state.order_keys->end();
   }
   if (!state.per_row || state.per_row->Sql() != per_row.Prepared()) state.per_row.emplace(live_, per_row.Prepared());
   OpenOn(live, per_row.Text(), [&] { return SelectByKey(*state.per_row, per_row); });
@@ -149,32 +159,26 @@ bool LivePresence::Holds(const Table& table, const ClientDataSet& backup, Client
 }
 
 void LivePresence::Inserted(const InsertTemplate& tmpl, const ClientDataSet& row) {
-  TableState& state = tables_[static_cast<std::size_t>(IndexOf(tmpl.table))];
-  if (!loaded_ || state.first_slot == 0) return;
-  Key key = KeyOf(tmpl.table, row);
+  TableState& state = StateOf(tmpl.table);
+  if (!state.order_keys || state.first_slot == 0) return;
+  const Key written = KeyOf(tmpl.table, row);
+  Key stored = StoredKey(tmpl, row);
   // The key texts the live row reads back with, where they can be told
-  // from the backup's: a VARCHAR takes the text as written (unless its
-  // apostrophes become backticks), an integer column gives the digits
-  // back. Otherwise (CHAR padding, a conversion) the next test asks again.
+  // from the backup's: a VARCHAR gives back the text the template kept as
+  // it is, an integer column the digits it reads as. Otherwise (CHAR
+  // padding, a conversion, backticks) the next test asks the live database.
   bool foreseen = true;
-  for (std::size_t j = 0; j < key.size() && foreseen; ++j) {
-    const KeyColumnInfo& column = state.info.columns[j];
-    const auto in_template = std::find_if(tmpl.columns.begin(), tmpl.columns.end(),
-                                          [&](const TemplateColumn& c) { return c.column == column.name; });
-    if (in_template == tmpl.columns.end()) {
-      foreseen = false;
-    } else if (column.type == KeyColumnInfo::Type::Integer) {
-      foreseen = ReadsBackAsItself(key[j]);
-    } else if (column.type == KeyColumnInfo::Type::Varchar) {
-      foreseen = in_template->rendering != Rendering::CleanText || key[j].find('\'') == std::string::npos;
-    } else {
-      foreseen = false;
+  for (std::size_t j = 0; j < stored.size() && foreseen; ++j) {
+    switch (state.info.columns[j].type) {
+      case KeyColumnInfo::Type::Integer: foreseen = ReadsBackAsItself(stored[j]); break;
+      case KeyColumnInfo::Type::Varchar: foreseen = stored[j] == written[j]; break;
+      default: foreseen = false; break;
     }
   }
   if (foreseen) {
-    state.keys.push_back(std::move(key));
+    state.order_keys->push_back(std::move(stored));
   } else {
-    state.stale = true;
+    state.order_keys.reset();
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,19 +17,27 @@
 
 namespace vorlacim {
 
+// The tables whose rows the presence test looks for: PEDIDOS, ENTREGAR,
+// ITENS, PEDIFORM and COMPEDID.
+inline constexpr std::size_t kPresenceTables = 5;
+
+// The key texts of `row`'s table as the live database holds them once the
+// INSERT of `tmpl` has run for the row: each key column as the template
+// writes it (a clean text has its apostrophes turned into backticks).
+std::vector<std::string> StoredKey(const InsertTemplate& tmpl, const ClientDataSet& row);
+
 // The presence test of every restorer: does the live database hold a row
 // with the key of a backup row, key texts compared as exact text?
 //
-// The per-row query, run for each backup row, says present exactly when the
-// one live row that the server finds equal to the key (there is at most one
+// The per-row query, run for a backup row, says present exactly when the one
+// live row that the server finds equal to the key (there is at most one
 // where the key is unique) has the same key texts. So where the live table
 // has a unique key, the answer is the same as: some live row of the order
 // has the same key texts. Those rows are asked for once per order, with one
-// query over the five tables, at the first presence test of the order (the
-// moment the per-row way first asked). Where that cannot be relied on (a
-// table without a unique key, a backup row whose order key texts differ
-// from its order's, a query the server refuses for this order) the per-row
-// query answers, prepared, falling back to its literal text.
+// query over the five tables, at the order's first presence test. Where that
+// cannot be relied on (a table without a unique key, a backup row whose
+// order key texts differ from its order's, a query the server refuses for
+// this order) the per-row query answers (SelectByKey).
 class LivePresence {
  public:
   explicit LivePresence(Connection& live) : live_(live) {}
@@ -46,26 +55,27 @@ class LivePresence {
 
  private:
   using Key = std::vector<std::string>;
+  // What the test knows of one table on the live attachment.
   struct TableState {
     TableKeyInfo info;
-    int first_slot = 0;                 // of its key columns in the order query's result
-    std::vector<Key> keys;              // live keys of the current order
-    bool stale = false;                 // an insert whose key texts cannot be foretold
+    int first_slot = 0;  // of its key columns in the order query's result; 0: not in it
+    // The live keys of the current order; none until the order query has
+    // read them, or once an insert left them uncertain.
+    std::optional<std::vector<Key>> order_keys;
     std::optional<PreparedQuery> per_row;  // the table's query by one row's key
   };
 
   void LearnAttachment();
-  void LoadOrder();
+  void ReadOrderKeys();
   static Key KeyOf(const Table& table, const ClientDataSet& row);
-  int IndexOf(const Table& table) const;
+  TableState& StateOf(const Table& table);
 
   Connection& live_;
   std::uint64_t attachment_ = 0;
-  std::array<TableState, 5> tables_;
+  std::array<TableState, kPresenceTables> tables_;
   std::optional<PreparedQuery> order_query_;  // none: no table qualifies
   const ClientDataSet* order_ = nullptr;
-  bool loaded_ = false;
-  bool per_row_order_ = false;          // the order query failed for this order
+  bool order_refused_ = false;  // the server refused the order query for this order
 };
 
 }  // namespace vorlacim

@@ -3,25 +3,8 @@
 #include <exception>
 
 #include "database_error.h"
-#include "sql_render.h"
 
 namespace vorlacim {
-namespace {
-
-// The table's key as the live database holds it once the INSERT has run:
-// a key column written clean has its apostrophes turned into backticks.
-std::vector<std::string> StoredKey(const InsertTemplate& tmpl, const ClientDataSet& row) {
-  std::vector<std::string> key{std::string(tmpl.table.name)};
-  for (const TemplateColumn& column : tmpl.columns) {
-    const Column* schema = tmpl.table.Find(column.column);
-    if (schema == nullptr || !schema->key) continue;
-    const std::string text = row.AsText(column.column);
-    key.push_back(column.rendering == Rendering::CleanText ? ReplaceApostrophes(text) : text);
-  }
-  return key;
-}
-
-}  // namespace
 
 void OpenBackup(RestoreContext& ctx, ClientDataSet& dataset, BackupRead read, const KeyQuery& query) {
   OpenOn(dataset, query.Text(), [&] { return ctx.backup->Rows(read, query); });
@@ -50,7 +33,9 @@ void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientData
   const std::string statement = BuildInsert(tmpl, row);
   RowCounts& counts = ctx.summary.Of(tmpl.table);
   if (ctx.summary.preview) {
-    ctx.simulated_keys.insert(StoredKey(tmpl, row));
+    std::vector<std::string> key{std::string(tmpl.table.name)};
+    for (std::string& text : StoredKey(tmpl, row)) key.push_back(std::move(text));
+    ctx.simulated_keys.insert(std::move(key));
     ++counts.restored;
     return;
   }

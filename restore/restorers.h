@@ -43,9 +43,10 @@ void RestoreFormulas(RestoreContext& ctx);
 void RestoreComponents(RestoreContext& ctx);
 void RestoreOrderHeader(RestoreContext& ctx);
 
-// The current backup order whole: the four restorers in the order the run
-// has always called them, the components of a formula and every dependent
-// row reaching the live database before the order header.
+// The current backup order whole: delivery, items, formulas (each with its
+// components first), then the header, so that every dependent row reaches
+// the live database before the order header. BackupReadAhead reads the
+// backup in this order.
 void RestoreOrder(RestoreContext& ctx);
 
 }  // namespace vorlacim

@@ -1,5 +1,5 @@
 // The presence test asked once per order must decide every row as the
-// literal per-row query always did.
+// literal per-row query does.
 #include <gtest/gtest.h>
 
 #include "data_module.h"

@@ -51,9 +51,9 @@ TEST_F(RestorersTest, StatementsAreRenderedExactly) {
             "NULL, NULL, '', 1, 85.50, 0.00, '', 0, '', '', '', '', '', '', 0.00, 0.00, 0.00, 0.00, NULL, '', "
             "NULL, '', '', '', '', '', '', '', '', '', 0.00, '', '', '', '', 0.00, 0, 0, NULL, '', '', '', '', "
             "'', '', '', '', '', 0)");
-  // The item queries name the item table's columns as always written, tight
-  // commas included; the live side now asks once per order, so the list is
-  // checked where every item query takes it from.
+  // The item queries name the item table's columns in their own spelling,
+  // tight commas included; the live side asks once per order, so the list
+  // is checked where every item query takes it from.
   EXPECT_EQ(SelectList(kItens),
             "ESTACAO, NPEDIDO, CODPROD, GRUPO, DESCRICAO, UNIDADE, CUSTOUNITR, VALUNIT, QDE, VALTOT, "
             "DESCPERC, DESCDIN, VALFINAL, LOJA, USADO, IMPORTADO, ORDEM, DATAPROXPED, QUANTIDADEDIAS, CUSTOT, "
