@@ -80,33 +80,30 @@ void SetDate(DateTime& out, ISC_DATE date) {
   out.day = parts.tm_mday;
 }
 
-}  // namespace
-
-ResultColumn DescribeColumn(const XSQLVAR& var) {
-  return ResultColumn{AliasOf(var), TypeOf(var), var.sqlscale};
+CellValue TextCell(const XSQLVAR& var, SqlType type) {
+  CellValue cell;
+  cell.kind = CellValue::Kind::Text;
+  if (type == SqlType::Char) {
+    cell.text.assign(var.sqldata, static_cast<std::size_t>(var.sqllen));
+  } else {
+    // A two-byte length in front of the bytes.
+    const auto length = Load<unsigned short>(var.sqldata);
+    cell.text.assign(var.sqldata + sizeof(short), length);
+  }
+  return cell;
 }
 
-CellValue ReadCell(const XSQLVAR& var, Database& db, Transaction& tr, const std::string& sql) {
+// An integer column with a scale is a NUMERIC or DECIMAL: its value is the
+// integer times 10^scale.
+CellValue NumberCell(const XSQLVAR& var, SqlType type) {
   CellValue cell;
-  if (*var.sqlind < 0) return cell;
   const char* data = var.sqldata;
   auto integer = [&](std::int64_t value) {
     cell.integer = value;
     cell.scale = var.sqlscale;
     cell.kind = var.sqlscale == 0 ? CellValue::Kind::Integer : CellValue::Kind::Scaled;
   };
-  switch (TypeOf(var)) {
-    case SqlType::Char:
-      cell.kind = CellValue::Kind::Text;
-      cell.text.assign(data, static_cast<std::size_t>(var.sqllen));
-      break;
-    case SqlType::Varchar: {
-      // A two-byte length in front of the bytes.
-      const auto length = Load<unsigned short>(data);
-      cell.kind = CellValue::Kind::Text;
-      cell.text.assign(data + sizeof(short), length);
-      break;
-    }
+  switch (type) {
     case SqlType::SmallInt: integer(Load<ISC_SHORT>(data)); break;
     case SqlType::Integer: integer(Load<ISC_LONG>(data)); break;
     case SqlType::BigInt: integer(Load<ISC_INT64>(data)); break;
@@ -118,10 +115,18 @@ CellValue ReadCell(const XSQLVAR& var, Database& db, Transaction& tr, const std:
       cell.kind = CellValue::Kind::Double;
       cell.real = Load<float>(data);
       break;
-    case SqlType::Double:
+    default:
       cell.kind = CellValue::Kind::Double;
       cell.real = Load<double>(data);
       break;
+  }
+  return cell;
+}
+
+CellValue DateTimeCell(const XSQLVAR& var, SqlType type) {
+  CellValue cell;
+  const char* data = var.sqldata;
+  switch (type) {
     case SqlType::Date:
       cell.kind = CellValue::Kind::Date;
       SetDate(cell.date_time, Load<ISC_DATE>(data));
@@ -130,28 +135,57 @@ CellValue ReadCell(const XSQLVAR& var, Database& db, Transaction& tr, const std:
       cell.kind = CellValue::Kind::Time;
       SetTime(cell.date_time, Load<ISC_TIME>(data));
       break;
-    case SqlType::Timestamp: {
+    default: {
       const auto stamp = Load<ISC_TIMESTAMP>(data);
       cell.kind = CellValue::Kind::Timestamp;
       SetDate(cell.date_time, stamp.timestamp_date);
       SetTime(cell.date_time, stamp.timestamp_time);
       break;
     }
-    case SqlType::Blob: {
-      Blob blob(db, tr, Load<ISC_QUAD>(data));
-      cell.kind = CellValue::Kind::Text;
-      cell.text = blob.ReadAll();
-      break;
-    }
-    case SqlType::Null:
-      break;
-    case SqlType::Other:
-      throw DatabaseError("isc_dsql_fetch",
-                          {"column " + AliasOf(var) + " has a type this program cannot read (" +
-                           std::to_string(var.sqltype & ~1) + ")"},
-                          0, 0, sql);
   }
   return cell;
+}
+
+}  // namespace
+
+ResultColumn DescribeColumn(const XSQLVAR& var) {
+  return ResultColumn{AliasOf(var), TypeOf(var), var.sqlscale};
+}
+
+CellValue ReadCell(const XSQLVAR& var, Database& db, Transaction& tr, const std::string& sql) {
+  if (*var.sqlind < 0) return {};
+  const SqlType type = TypeOf(var);
+  switch (type) {
+    case SqlType::Char:
+    case SqlType::Varchar:
+      return TextCell(var, type);
+    case SqlType::SmallInt:
+    case SqlType::Integer:
+    case SqlType::BigInt:
+    case SqlType::Boolean:
+    case SqlType::Float:
+    case SqlType::Double:
+      return NumberCell(var, type);
+    case SqlType::Date:
+    case SqlType::Time:
+    case SqlType::Timestamp:
+      return DateTimeCell(var, type);
+    case SqlType::Blob: {
+      Blob blob(db, tr, Load<ISC_QUAD>(var.sqldata));
+      CellValue cell;
+      cell.kind = CellValue::Kind::Text;
+      cell.text = blob.ReadAll();
+      return cell;
+    }
+    case SqlType::Null:
+      return {};
+    case SqlType::Other:
+      break;
+  }
+  throw DatabaseError("isc_dsql_fetch",
+                      {"column " + AliasOf(var) + " has a type this program cannot read (" +
+                       std::to_string(var.sqltype & ~1) + ")"},
+                      0, 0, sql);
 }
 
 }  // namespace vorlacim::fb
