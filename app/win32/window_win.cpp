@@ -163,7 +163,9 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
 void MainWindow::CreateControls() {
   caption_font_ = MakeFont(L"Arial", Scale(16), true);
   field_font_ = MakeFont(L"MS Sans Serif", Scale(16), false);
-  pane_font_ = MakeFont(L"Courier New", Scale(13), false, true);
+  // 11 px: the preview's heading, the run log's longest line of its own,
+  // fits the pane's width at the window's first size.
+  pane_font_ = MakeFont(L"Courier New", Scale(11), false, true);
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
@@ -182,7 +184,7 @@ void MainWindow::CreateControls() {
   };
   // Made in the Tab order: the restore button, the two dates, the log pane,
   // Sair. The labels, the preview box and Parar take no part in it.
-  make(0, L"BUTTON", L"Vorlacim os pedidos deste período", WS_TABSTOP | BS_OWNERDRAW, {315, 19, 384, 41}, kBtn1,
+  make(0, L"BUTTON", L"Restaurar os pedidos deste período", WS_TABSTOP | BS_OWNERDRAW, {315, 19, 384, 41}, kBtn1,
        caption_font_);
   make(0, L"STATIC", L"Período", SS_LEFT, {33, 26, 70, 22}, kLbl1, caption_font_);
   for (const auto& [id, left] : {std::pair{kMedt1, 104}, std::pair{kMedt2, 215}}) {
@@ -466,8 +468,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       Layout();
       return 0;
     case WM_GETMINMAXINFO: {
-      // Every control stays in view: Sair's right edge and a few lines of the pane.
-      RECT least{0, 0, Scale(948), Scale(400)};
+      // Every control stays in view: Sair's right edge and a margin, a few
+      // lines of the pane, the summary and the status line.
+      RECT status{};
+      GetWindowRect(Item(kStatus), &status);
+      RECT least{0, 0, Scale(903 + 12), Scale(kPaneTop + 100 + 4 + kSummaryHeight + 8) + status.bottom - status.top};
       AdjustWindowRectEx(&least, WS_OVERLAPPEDWINDOW, FALSE, 0);
       reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {least.right - least.left, least.bottom - least.top};
       return 0;

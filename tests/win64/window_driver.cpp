@@ -205,7 +205,7 @@ bool Launch(App& app, const std::wstring& exe, const wchar_t* attach_delay_ms, c
   if (!config.empty()) command += L" --config \"" + config + L"\"";
   if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &app.process)) {
-    Check(false, "vorlacim.exe did not start");
+    Check(false, "vorlacim.exe did not start: error " + std::to_string(GetLastError()));
     return false;
   }
   return true;
@@ -335,7 +335,7 @@ void KeyboardPathAndWholeRun() {
   if (!Start(app, exe)) return;
   CheckEqual(app.TextOf(kMmo1), L"", "the first activation clears the pane");
   CheckEqual(Text(app.window), L"  Restauração de Pedidos", "caption");
-  CheckEqual(app.TextOf(kBtn1), L"Vorlacim os pedidos deste período", "restore button");
+  CheckEqual(app.TextOf(kBtn1), L"Restaurar os pedidos deste período", "restore button");
   CheckEqual(app.TextOf(kBtn2), L"Sair", "exit button");
   CheckEqual(app.TextOf(kChk1), L"&Somente simular (não grava nada)", "preview box");
   Check(!app.Enabled(kStop), "Parar is enabled before a run");
@@ -383,17 +383,25 @@ void KeyboardPathAndWholeRun() {
   Check(WaitFor([&] { return app.Focus() == had_focus; }, 3000),
         "the focus came back to control " + std::to_string(app.Focus()));
   CheckEqual(app.TextOf(kMmo1), pane, "the pane after another program had the focus");
+  // Its end may activate the window once more, late: let that pass first.
   DestroyWindow(other);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   SetForegroundWindow(app.window);
+  Check(WaitFor([&] { return app.Focus() == had_focus; }, 3000), "the window did not keep the focus");
   if (!screenshot.empty()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Check(SavePng(app.window, screenshot), "screenshot not saved");
   }
-  // Enter on a focused Sair ends the program.
-  SendMessageTimeoutW(app.window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(app.Control(kMmo1)), TRUE,
-                      SMTO_ABORTIFHUNG, 5000, nullptr);
-  Press(VK_TAB);
-  Check(WaitFor([&] { return app.Focus() == kBtn2; }, 3000), "Tab from the pane did not go to Sair");
+  // On by Tab to Sair, where Enter ends the program.
+  for (int id = app.Focus(); id != kBtn2;) {
+    const int next = id == kMedt1 ? kMedt2 : id == kMedt2 ? kMmo1 : id == kMmo1 ? kBtn2 : kMedt1;
+    Press(VK_TAB);
+    if (!WaitFor([&] { return app.Focus() == next; }, 3000)) {
+      Check(false, "Tab went to control " + std::to_string(app.Focus()) + " instead of " + std::to_string(next));
+      break;
+    }
+    id = next;
+  }
   Press(VK_RETURN);
   Check(app.Exited(10000), "Sair did not end the program");
   Stop(app);
@@ -437,6 +445,11 @@ void PreviewWithFastKeys() {
         input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
         burst.push_back(input);
       }
+      // The click is not about speed: it lands, and the focus stays on the button.
+      Send(burst);
+      burst.clear();
+      Check(WaitFor([&] { return app.Checked(kChk1); }, 5000), "the click did not tick the box");
+      Check(WaitFor([&] { return app.Focus() == kBtn1; }, 3000), "the click took the focus from the button");
     }
     burst.push_back(Key(VK_RETURN, false));
     burst.push_back(Key(VK_RETURN, true));
