@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "cell_values.h"
 #include "database_error.h"
 #include "sql_render.h"
 #include "key_read.h"
@@ -27,6 +28,14 @@ bool ReadsBackAsItself(const std::string& text) {
   std::int32_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc{} && end == text.data() + text.size() && std::to_string(value) == text;
+}
+
+LiveOrderHeader HeaderOf(const CellValue& name, const CellValue& day) {
+  LiveOrderHeader header{CellText(name), std::nullopt};
+  if (day.kind == CellValue::Kind::Date || day.kind == CellValue::Kind::Timestamp) {
+    header.day = DateTime{day.date_time.year, day.date_time.month, day.date_time.day};
+  }
+  return header;
 }
 
 }  // namespace
@@ -60,7 +69,28 @@ LivePresence::Key LivePresence::KeyOf(const Table& table, const ClientDataSet& r
 void LivePresence::StartOrder(const ClientDataSet& order) {
   order_ = &order;
   order_refused_ = false;
+  header_.reset();
   for (TableState& state : tables_) state.order_keys.reset();
+}
+
+std::optional<LiveOrderHeader> LivePresence::Header() {
+  LearnAttachment();
+  if (header_slot_ != 0 && !order_refused_) {
+    if (!header_) ReadOrderKeys();
+    if (!order_refused_) return *header_;
+  }
+  if (!header_query_) {
+    header_query_.emplace(live_, "select NOME, DATAPEDIDO from PEDIDOS where ESTACAO = ? and NPEDIDO = ?");
+  }
+  const SqlParam params[] = {SqlParam::Text(order_->AsText("ESTACAO")), SqlParam::Text(order_->AsText("NPEDIDO"))};
+  try {
+    const ResultSet result = header_query_->Select(params);
+    if (result.rows.empty()) return std::nullopt;
+    return HeaderOf(result.rows[0].at(0), result.rows[0].at(1));
+  } catch (const DatabaseError& error) {
+    if (IsConnectionLost(error)) throw;
+    return std::nullopt;
+  }
 }
 
 // The key metadata belongs to one attachment: another may be another
@@ -88,6 +118,8 @@ void LivePresence::LearnAttachment() {
     state.first_slot = slot;
     slot += static_cast<int>(state.info.columns.size());
   }
+  // The order header's two columns ride along in its branch.
+  header_slot_ = tables_[0].first_slot != 0 ? slot : 0;
   for (std::size_t i = 0; i < kPresenceTables; ++i) {
     const TableState& state = tables_[i];
     if (state.first_slot == 0) continue;
@@ -99,6 +131,7 @@ void LivePresence::LearnAttachment() {
         branch += &other == &state ? column.name : "null";
       }
     }
+    if (header_slot_ != 0) branch += i == 0 ? ", NOME, DATAPEDIDO" : ", null, null";
     branch += " from " + std::string(kTables[i]->name) + " where " + state.info.columns[0].name +
               " = ? and " + state.info.columns[1].name + " = ?";
     if (!order_query.empty()) order_query += " union all ";
@@ -128,10 +161,15 @@ void LivePresence::ReadOrderKeys() {
     return;
   }
   for (TableState& state : tables_) state.order_keys.emplace();
+  header_.emplace();
   for (const auto& row : result.rows) {
     const auto tag = row.at(0).integer;
     if (tag < 1 || tag > static_cast<std::int64_t>(kPresenceTables)) continue;
     TableState& state = tables_[static_cast<std::size_t>(tag - 1)];
+    if (tag == 1 && header_slot_ != 0 && !*header_) {
+      const auto slot = static_cast<std::size_t>(header_slot_);
+      *header_ = HeaderOf(row.at(slot), row.at(slot + 1));
+    }
     Key key;
     for (std::size_t j = 0; j < state.info.columns.size(); ++j) {
       key.push_back(CellText(row.at(static_cast<std::size_t>(state.first_slot) + j)));

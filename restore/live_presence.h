@@ -17,6 +17,13 @@
 
 namespace vorlacim {
 
+// The two columns of a live order header that tell whose order, of which
+// day, it is.
+struct LiveOrderHeader {
+  std::string name;               // NOME as stored (NULL reads as empty)
+  std::optional<DateTime> day;    // DATAPEDIDO's date, time of day zero; nullopt: NULL
+};
+
 // The tables whose rows the presence test looks for: PEDIDOS, ENTREGAR,
 // ITENS, PEDIFORM and COMPEDID.
 inline constexpr std::size_t kPresenceTables = 5;
@@ -53,6 +60,13 @@ class LivePresence {
   // done): it counts as present for the rest of the order.
   void Inserted(const InsertTemplate& tmpl, const ClientDataSet& row);
 
+  // The live header the server finds equal to the current order's key,
+  // nullopt when there is none. Carried by the order query; where that
+  // cannot answer, a query of its own does. A header that cannot be read
+  // for this order (the server refuses the query) counts as none; a lost
+  // server ends the run.
+  std::optional<LiveOrderHeader> Header();
+
  private:
   using Key = std::vector<std::string>;
   // What the test knows of one table on the live attachment.
@@ -76,6 +90,10 @@ class LivePresence {
   std::optional<PreparedQuery> order_query_;  // none: no table qualifies
   const ClientDataSet* order_ = nullptr;
   bool order_refused_ = false;  // the server refused the order query for this order
+  int header_slot_ = 0;         // of NOME and DATAPEDIDO in the order query's result; 0: not there
+  // The current order's live header, once the order query has read it.
+  std::optional<std::optional<LiveOrderHeader>> header_;
+  std::optional<PreparedQuery> header_query_;  // where the order query does not carry it
 };
 
 }  // namespace vorlacim

@@ -51,6 +51,7 @@ class ReleasedAtEnd {
 
 void RestoreOrder(RestoreContext& ctx) {
   ctx.presence.StartOrder(ctx.dm.cds_PedidosBK);
+  ctx.order_check = RestoreContext::OrderCheck::Pending;
   RestoreDelivery(ctx);
   RestoreItems(ctx);
   RestoreFormulas(ctx);

@@ -1,10 +1,72 @@
 #include "restorer_steps.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "database_error.h"
+#include "sql_render.h"
+#include "text_encoding.h"
 
 namespace vorlacim {
+namespace {
+
+// Letters of the single-byte texts (Windows-1252) folded to lower case.
+char FoldLetter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) {
+    return static_cast<char>(byte + 0x20);
+  }
+  if (byte == 0x8A || byte == 0x8C || byte == 0x8E) return static_cast<char>(byte + 0x10);  // Š Œ Ž
+  if (byte == 0x9F) return static_cast<char>(0xFF);                                        // Ÿ
+  return c;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::optional<DateTime> DayOf(const DateTimeRead& read) {
+  if (!read) return std::nullopt;
+  return DateTime{read->year, read->month, read->day};
+}
+
+// The current backup order's header as the restore would store it.
+LiveOrderHeader StoredHeader(const ClientDataSet& order) {
+  return {ReplaceApostrophes(order.AsText("NOME")), DayOf(order.AsDateTime("DATAPEDIDO"))};
+}
+
+bool OrderDiverges(RestoreContext& ctx) {
+  using Check = RestoreContext::OrderCheck;
+  if (ctx.order_check == Check::Pending) {
+    const ClientDataSet& order = ctx.dm.cds_PedidosBK;
+    std::optional<LiveOrderHeader> live = ctx.presence.Header();
+    if (!live && !ctx.simulated_headers.empty()) {
+      const auto simulated = ctx.simulated_headers.find({order.AsText("ESTACAO"), order.AsText("NPEDIDO")});
+      if (simulated != ctx.simulated_headers.end()) live = simulated->second;
+    }
+    const LiveOrderHeader backup = StoredHeader(order);
+    const bool diverges = live && !(SameCustomer(backup.name, live->name) && backup.day == live->day);
+    ctx.order_check = diverges ? Check::Divergent : Check::Same;
+    if (diverges) {
+      ++ctx.summary.divergent;
+      ctx.log.Append(Latin1("  Atenção: o pedido ") + order.AsText("Estacao") + "." + order.AsText("NPedido") +
+                     Latin1(" já existe no banco com outro cliente ou outra data; nada dele foi restaurado."));
+    }
+  }
+  return ctx.order_check == Check::Divergent;
+}
+
+}  // namespace
+
+bool SameCustomer(std::string_view backup_name, std::string_view live_name) {
+  const std::string stored = ReplaceApostrophes(backup_name);
+  const std::string_view a = WithoutTrailingBlanks(stored);
+  const std::string_view b = WithoutTrailingBlanks(live_name);
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldLetter(x) == FoldLetter(y); });
+}
 
 void OpenBackup(RestoreContext& ctx, ClientDataSet& dataset, BackupRead read, const KeyQuery& query) {
   OpenOn(dataset, query.Text(), [&] { return ctx.backup->Rows(read, query); });
@@ -19,6 +81,7 @@ bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_li
 
 bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& backup, ClientDataSet& live,
                const KeyQuery& per_row) {
+  if (OrderDiverges(ctx)) return true;
   if (ctx.presence.Holds(table, backup, live, per_row)) return true;
   if (ctx.simulated_keys.empty()) return false;
   std::vector<std::string> texts{std::string(table.name)};
@@ -36,6 +99,9 @@ void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientData
     std::vector<std::string> key{std::string(tmpl.table.name)};
     for (std::string& text : StoredKey(tmpl, row)) key.push_back(std::move(text));
     ctx.simulated_keys.insert(std::move(key));
+    if (&tmpl.table == &kPedidos) {
+      ctx.simulated_headers.emplace(std::make_pair(row.AsText("ESTACAO"), row.AsText("NPEDIDO")), StoredHeader(row));
+    }
     ++counts.restored;
     return;
   }

@@ -25,6 +25,13 @@ void OpenBackup(RestoreContext& ctx, ClientDataSet& dataset, BackupRead read, co
 // `backup`'s current row, `per_row` being the query by that key on `live`,
 // or a preview has already counted a row with that key as inserted.
 // Not guarded: a live database that cannot answer ends the run.
+//
+// The first test of a backup order first compares the order with the live
+// header of its number, if there is one: another customer or another day
+// means the live system gave the number to another order, and then every
+// row of the backup order counts as present, so that none of it is attached
+// to the other order. That is told once, where the order's first line would
+// stand, and counted as divergent.
 bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& backup, ClientDataSet& live,
                const KeyQuery& per_row);
 
@@ -35,6 +42,10 @@ bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& bac
 // unless the live connection was lost: that is reported the same way and then
 // ends the run, as the next presence test would have. A preview builds the
 // statement (a read that fails ends it as it would end a run) but runs nothing.
+// Customer names compared as the restore stores them (apostrophes as
+// backticks), without trailing blanks and regardless of letter case.
+bool SameCustomer(std::string_view backup_name, std::string_view live_name);
+
 void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientDataSet& row,
                std::string_view failure_line);
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,13 @@ struct RestoreContext {
   // the key texts the live database would then hold; they count as present
   // for the rest of the preview, in later backup databases too.
   std::set<std::vector<std::string>> simulated_keys;
+  // A preview's order headers that it would have inserted, by station and
+  // order number, for the reused-number check of later backup databases.
+  std::map<std::pair<std::string, std::string>, LiveOrderHeader> simulated_headers;
+  // Whether the current backup order was compared with the live header of
+  // its number yet, and found to be another order: then none of its rows is
+  // restored.
+  enum class OrderCheck { Pending, Same, Divergent } order_check = OrderCheck::Pending;
 };
 
 // Each works on the current row of dm.cds_PedidosBK (RestoreComponents on

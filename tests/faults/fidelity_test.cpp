@@ -207,6 +207,24 @@ void Set(RowLiterals& row, const std::string& column, const std::string& literal
   row.literals.push_back({column, literal});
 }
 
+std::string LiteralOf(const RowLiterals& row, const std::string& column) {
+  for (const auto& [c, v] : row.literals) {
+    if (c == column) return v;
+  }
+  return "NULL";
+}
+
+// A text literal as the restore stores its text: every apostrophe (doubled
+// inside the literal) a backtick.
+std::string StoredTextLiteral(const std::string& literal) {
+  if (literal.size() < 2 || literal.front() != '\'') return literal;
+  std::string inner = literal.substr(1, literal.size() - 2);
+  for (std::size_t at = inner.find("''"); at != std::string::npos; at = inner.find("''", at + 1)) {
+    inner.replace(at, 2, "`");
+  }
+  return "'" + inner + "'";
+}
+
 struct Fixture {
   std::vector<std::string> backup_statements;
   std::vector<std::string> live_statements;  // rows already live
@@ -272,7 +290,16 @@ Fixture Generate(std::uint64_t seed) {
     const bool formulas_gate = carrier || !g.Chance(15);
     Set(header, "QDEFORMULAS", formulas_gate ? std::to_string(1 + g.Pick(INT_MAX - 1)) : kGateClosed[g.Pick(4)]);
     Emit(f.backup_statements, kPedidos, {{"ESTACAO", e}, {"NPEDIDO", n}}, header);
-    if (live_header) live_copy(kPedidos, {{"ESTACAO", e}, {"NPEDIDO", n}});
+    if (live_header) {
+      // The same order (customer and day as the restore would store them),
+      // differing in the other columns: its missing rows are restored. A
+      // header of another customer or day would keep them all out.
+      RowLiterals other;
+      g.Fill(kPedidos, Profile::Random, other);
+      Set(other, "NOME", StoredTextLiteral(LiteralOf(header, "NOME")));
+      Set(other, "DATAPEDIDO", LiteralOf(header, "DATAPEDIDO"));
+      Emit(f.live_statements, kPedidos, {{"ESTACAO", e}, {"NPEDIDO", n}}, other);
+    }
 
     if (g.Chance(75)) {
       RowLiterals d;

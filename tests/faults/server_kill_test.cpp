@@ -88,7 +88,9 @@ std::vector<std::string> BackupOrders() {
 
 std::vector<std::string> LiveAlready() {
   return {
-      "INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME, PRECOFINAL) VALUES ('02', 1001, 'JA ESTAVA', 1.00)",
+      // Order 1001 itself (its customer as stored, its day), another price.
+      "INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME, DATAPEDIDO, PRECOFINAL) VALUES ('02', 1001, 'CLIENTE 1 D`AVILA', "
+      "'2024-02-02', 1.00)",
       "INSERT INTO ITENS (ESTACAO, NPEDIDO, CODPROD, DESCRICAO) VALUES ('03', 1002, '7891', 'JA ESTAVA')",
       "INSERT INTO COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE, QDE) VALUES ('01', 1003, 1, 'COMP 2', 9)",
       "INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME) VALUES ('09', 9, 'OUTRO PEDIDO')",
