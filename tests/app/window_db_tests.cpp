@@ -195,7 +195,9 @@ void WindowDbTest::StatusTellsOfAStatementThatWaits() {
   Pharmacy pharmacy("waiting-status");
   pharmacy.CreateLiveDatabase();
   pharmacy.AddBackupOrder(4711, "2024-02-05");
-  pharmacy.settings().live_params.Set("LockTimeout", "4");
+  // The server counts the limit in ticks of about a second (a limit of 4 can
+  // end before 3.5 s): 6 leaves the status line time to count to 3.
+  pharmacy.settings().live_params.Set("LockTimeout", "6");
   // Another station is writing the same order and has not committed.
   const std::unique_ptr<Connection> other = pharmacy.OtherStation();
   Connection::WriteBatch open_transaction(*other);
