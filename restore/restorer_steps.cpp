@@ -60,10 +60,13 @@ bool OrderDiverges(RestoreContext& ctx) {
 
 }  // namespace
 
+// The live name is folded too: a header the live system wrote itself keeps
+// its apostrophes, and it is the same customer.
 bool SameCustomer(std::string_view backup_name, std::string_view live_name) {
   const std::string stored = ReplaceApostrophes(backup_name);
+  const std::string live = ReplaceApostrophes(live_name);
   const std::string_view a = WithoutTrailingBlanks(stored);
-  const std::string_view b = WithoutTrailingBlanks(live_name);
+  const std::string_view b = WithoutTrailingBlanks(live);
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldLetter(x) == FoldLetter(y); });
 }

@@ -43,7 +43,8 @@ bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& bac
 // ends the run, as the next presence test would have. A preview builds the
 // statement (a read that fails ends it as it would end a run) but runs nothing.
 // Customer names compared as the restore stores them (apostrophes as
-// backticks), without trailing blanks and regardless of letter case.
+// backticks, on both sides), without trailing blanks and regardless of
+// letter case.
 bool SameCustomer(std::string_view backup_name, std::string_view live_name);
 
 void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientDataSet& row,
