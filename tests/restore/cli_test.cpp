@@ -379,5 +379,22 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
   EXPECT_NE(ReadFile(json).find("\"concluida\": false,"), std::string::npos);
 }
 
+// Another station holds order 01.4711's header in an open transaction: the
+// header's INSERT waits out the lock limit, which standard error tells once.
+TEST_F(CliTest, AWaitingStatementIsToldOnceOnStandardError) {
+  InsertTypicalOrder(LocalBackup());
+  Connection station("estacao", ServerParams(DefaultLiveParams()));
+  station.Params().Set("DataBase", live_database_);
+  Connection::WriteBatch open_transaction(station);
+  station.ExecuteDirect("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME) VALUES ('01', 4711, 'JOSE')");
+
+  const CliResult r = Cli({"--config", WriteConfig("[SQLConnection1]\nLockTimeout=5\n").string(), "01/02/24", "15/02/24"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string notice = "Aguardando o banco de dados há 2 s (registro em uso por outra estação?)\n";
+  EXPECT_EQ(r.err.rfind(notice, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find("Aguardando", 1), std::string::npos) << "told once: " << r.err;
+  EXPECT_NE(r.out.find("Erro tentando inserir o seguinte registro: \nINSERT INTO PEDIDOS"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace vorlacim::test
