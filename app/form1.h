@@ -90,7 +90,6 @@ class TForm1 : public QMainWindow {
   form::ActivationTracker activation_;
   bool shown_once_ = false;
   bool reporting_failure_ = false;
-  bool closing_ = false;  // the form said close: the next close event is let through
 };
 
 }  // namespace vorlacim::app

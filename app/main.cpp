@@ -15,6 +15,7 @@
 #include "data_module.h"
 #include "date_field.h"
 #include "form1.h"
+#include "form_texts.h"
 #include "restore_run.h"
 #include "settings.h"
 #include "text_encoding.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     if (options.config) file = vorlacim::PathFromUtf8(options.config->toStdString());
     settings = vorlacim::LoadSettingsFor(file);
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, QStringLiteral("Restauração de Pedidos"), QString::fromUtf8(e.what()));
+    QMessageBox::critical(nullptr, QString::fromUtf8(vorlacim::form::kTitle), QString::fromUtf8(e.what()));
     return 2;
   }
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     // The client must not close the connections on a signal: the window stops the run instead.
     vorlacim::RefuseClientShutdownOnSignal();
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, QStringLiteral("Restauração de Pedidos"), QString::fromUtf8(e.what()));
+    QMessageBox::critical(nullptr, QString::fromUtf8(vorlacim::form::kTitle), QString::fromUtf8(e.what()));
     return 1;
   }
   g_form = &form;

@@ -41,13 +41,7 @@ std::string AttachmentParams(const ParamList& params, unsigned dialect) {
   return dpb;
 }
 
-int LockTimeoutOf(const ParamList& params) {
-  const std::string text = params.Get("LockTimeout");
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || value < 1 || value > 32767) return 10;
-  return value;
-}
+int LockTimeoutOf(const ParamList& params) { return LockTimeoutSeconds(params.Get("LockTimeout")).value_or(10); }
 
 std::string TransactionParams(bool read_only, bool wait, int lock_timeout, bool autocommit) {
   std::string tpb;

@@ -11,7 +11,6 @@
 #include "date_time.h"
 #include "exact_decimal.h"
 #include "schema.h"
-#include "sql_param.h"
 #include "sql_query.h"
 
 namespace vorlacim {

@@ -23,11 +23,13 @@ DatabaseFault FaultOf(const DatabaseError& error) {
   for (const std::intptr_t code : error.codes()) {
     if (code == isc_already_opened || code == isc_lock_dir_access) return DatabaseFault::OpenedByAnotherEngine;
   }
+  if (IsConnectionLost(error) || error.gdscode() == isc_conn_lost) {
+    // At attach nobody answered; later the link broke.
+    return error.gdscode() == isc_network_error && error.call() == "isc_attach_database"
+               ? DatabaseFault::ServerUnreachable
+               : DatabaseFault::ConnectionLost;
+  }
   switch (error.gdscode()) {
-    case isc_network_error:
-      // At attach nobody answered; later the link broke.
-      return error.call() == "isc_attach_database" ? DatabaseFault::ServerUnreachable
-                                                    : DatabaseFault::ConnectionLost;
     case isc_login:
       return DatabaseFault::LoginRefused;
     case isc_io_error:
@@ -37,13 +39,6 @@ DatabaseFault FaultOf(const DatabaseError& error) {
     case isc_already_opened:
     case isc_lock_dir_access:
       return DatabaseFault::OpenedByAnotherEngine;
-    case isc_net_read_err:
-    case isc_net_write_err:
-    case isc_lost_db_connection:
-    case isc_conn_lost:
-    case isc_att_shutdown:
-    case isc_shutdown:
-      return DatabaseFault::ConnectionLost;
     case isc_lock_conflict:
     case isc_deadlock:
     case isc_update_conflict:

@@ -1,6 +1,8 @@
 #include "param_list.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 namespace vorlacim {
 
@@ -69,5 +71,12 @@ bool ParamList::Has(std::string_view name) const {
 ParamList DefaultLiveParams() { return CommonDefaults("c:\\norbiqua\\Dados\\Norbiqua.bd"); }
 
 ParamList DefaultBackupParams() { return CommonDefaults("c:\\Norbiqua\\BkpPed\\Norbiqua.bd"); }
+
+std::optional<int> LockTimeoutSeconds(std::string_view text) {
+  int seconds = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (ec != std::errc{} || end != text.data() + text.size() || seconds < 1 || seconds > 32767) return std::nullopt;
+  return seconds;
+}
 
 }  // namespace vorlacim

@@ -1,7 +1,6 @@
 #include "settings.h"
 
 #include <array>
-#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -69,12 +68,6 @@ bool IsAccepted(std::string_view accepted, std::string_view value) {
   return false;
 }
 
-bool IsLockTimeout(std::string_view value) {
-  int seconds = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-  return ec == std::errc{} && end == value.data() + value.size() && seconds >= 1 && seconds <= 32767;
-}
-
 // Returns false with state->error set when the entry is not acceptable.
 bool Apply(ParseState& state, std::string_view section, std::string_view key,
            std::string_view value) {
@@ -91,7 +84,7 @@ bool Apply(ParseState& state, std::string_view section, std::string_view key,
         // LockTimeout is a number of seconds in the server's range.
         const bool lock_timeout = EqualsIgnoreCase(known, "LockTimeout");
         const std::string_view accepted = lock_timeout ? "segundos, de 1 a 32767" : AcceptedValues(known);
-        if (lock_timeout ? !IsLockTimeout(value) : !accepted.empty() && !IsAccepted(accepted, value)) {
+        if (lock_timeout ? !LockTimeoutSeconds(value) : !accepted.empty() && !IsAccepted(accepted, value)) {
           state.error = "valor não aceito para " + std::string(known) + " " + InSection(section) +
                         ": \"" + Cp1252ToUtf8(value) + "\" (aceitos: " + std::string(accepted) + ")";
           return false;

@@ -59,8 +59,8 @@ void RestoreOrder(RestoreContext& ctx) {
 }
 
 std::string WaitNotice(std::chrono::steady_clock::duration elapsed) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
   if (elapsed <= std::chrono::seconds(2)) return {};
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
   return "Aguardando o banco de dados há " + std::to_string(seconds) + " s (registro em uso por outra estação?)";
 }
 

@@ -32,9 +32,9 @@ std::optional<DateTime> DayOf(const DateTimeRead& read) {
   return DateTime{read->year, read->month, read->day};
 }
 
-// The current backup order's header as the restore would store it.
+// The current backup order's customer and day; SameCustomer folds the name.
 LiveOrderHeader StoredHeader(const ClientDataSet& order) {
-  return {ReplaceApostrophes(order.AsText("NOME")), DayOf(order.AsDateTime("DATAPEDIDO"))};
+  return {order.AsText("NOME"), DayOf(order.AsDateTime("DATAPEDIDO"))};
 }
 
 bool OrderDiverges(RestoreContext& ctx) {

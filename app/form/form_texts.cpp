@@ -6,8 +6,6 @@
 namespace vorlacim::form {
 namespace {
 
-constexpr auto kLongWait = std::chrono::seconds(2);
-
 bool IsPreview(RunMode mode) { return mode == RunMode::Preview; }
 
 }  // namespace
@@ -63,10 +61,10 @@ std::string FailureStatus(RunMode mode, std::string_view explanation) {
 }
 
 std::optional<std::string> WaitText(std::chrono::steady_clock::duration elapsed) {
-  if (elapsed <= kLongWait) return std::nullopt;
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-  return "Aguardando o banco de dados há " + std::to_string(seconds) +
-         " s (registro em uso por outra estação?)";
+  // The command line's notice, so both programs say the same.
+  std::string notice = WaitNotice(elapsed);
+  if (notice.empty()) return std::nullopt;
+  return notice;
 }
 
 int ProgressSteps(const RunProgress& p) {

@@ -7,11 +7,9 @@
 #include "activation_tracker.h"
 #include "control_ids.h"
 #include "restore_form.h"
+#include "utf16.h"
 
 namespace vorlacim::win {
-
-// UTF-8, as every text of the form and the engine, to the UTF-16 of the window.
-std::wstring Wide(const std::string& utf8);
 
 // The operator's window in plain Win32: a view over the form, which holds the
 // behaviour. It passes keys, clicks and timer ticks to the form, does what

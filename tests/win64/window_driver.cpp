@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "control_ids.h"
+#include "utf16.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 int failures = 0;
 std::string scenario;
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 void Check(bool ok, const std::string& what) {
   if (ok) return;
