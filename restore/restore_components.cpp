@@ -17,7 +17,8 @@ void RestoreComponents(RestoreContext& ctx) {
   try {
     OpenBackup(ctx, backup, BackupRead::Components,
                ComponentsQuery(formula.AsText("ESTACAO"), formula.AsText("NPEDIDO"), formula.AsText("NFORMULA")));
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    ReadFailed(ctx, kCompedid, error, formula.AsText("NFORMULA"));
     ctx.log.Append("Erro tentando abrir CompedidBK:");
     backup.Close();
     return;

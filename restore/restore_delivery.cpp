@@ -19,7 +19,8 @@ void RestoreDelivery(RestoreContext& ctx) {
     const bool found = backup.AsText("ESTACAO") == order.AsText("ESTACAO") &&
                        backup.AsText("PEDIDO") == order.AsText("NPEDIDO");
     if (!found) return;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    ReadFailed(ctx, kEntregar, error);
     ctx.log.Append("Erro tentando abrir EntregarBK:");
     ctx.log.Append(dm.SQLDS_EntregarBK.CommandText());
     backup.Close();

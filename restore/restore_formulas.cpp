@@ -21,7 +21,8 @@ void RestoreFormulas(RestoreContext& ctx) {
 
   try {
     OpenBackup(ctx, backup, BackupRead::Formulas, FormulasQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    ReadFailed(ctx, kPediform, error);
     ctx.log.Append("1.5) Erro tentando abrir PediformBK\r" + dm.SQLDS_PediFormBK.CommandText());
     backup.Close();
     return;

@@ -16,7 +16,8 @@ void RestoreItems(RestoreContext& ctx) {
   try {
     OpenBackup(ctx, backup, BackupRead::Items, ItemsQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
     if (!SameKey(backup, order, {"ESTACAO", "NPEDIDO"})) return;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    ReadFailed(ctx, kItens, error);
     ctx.log.Append("Erro tentando abrir ItensBK\r" + dm.SQLDS_ItensBK.CommandText());
     backup.Close();
     return;

@@ -80,7 +80,7 @@ void RestoreEngine::Report(RunProgress& progress, const RestoreContext& ctx) con
 
 // The guarded period query of one backup database: any failure, an invalid
 // period among them, means no orders here.
-bool RestoreEngine::OpenPeriodOrders(std::string_view first, std::string_view last) {
+std::optional<ClientReason> RestoreEngine::OpenPeriodOrders(std::string_view first, std::string_view last) {
   try {
     dm_.cds_PedidosBK.Close();
     dm_.SQLDS_PedidosBk.Close();
@@ -90,15 +90,16 @@ bool RestoreEngine::OpenPeriodOrders(std::string_view first, std::string_view la
                                        " from PEDIDOS WHERE DATAPEDIDO BETWEEN '" + AsSqlDate(from) +
                                        "' and '" + AsSqlDate(to) + "'");
     dm_.cds_PedidosBK.Open();
-    return true;
-  } catch (const std::exception&) {
-    return false;
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return ReasonOf(error);
   }
 }
 
 RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view last, RunMode mode) {
   stop_requested_ = false;
   RestoreContext ctx{dm_, log_};
+  ctx.events = events_;
   ctx.summary.preview = mode == RunMode::Preview;
   RunProgress progress;
   {
@@ -146,15 +147,22 @@ bool RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
     dm_.cds_ItensBK.Close();
     Repoint(dm_.SQLConnection2, folders_[slot] + "\\norbiqua.bd");
     const std::string backup = dm_.SQLConnection2.Params().Get("DataBase");
+    ctx.backup_string = backup;
     log_.Append("Rastreando o BD " + backup);
     ++ctx.summary.databases_scanned;
 
     progress = RunProgress{slot, folders, 0, 0, {}};
     Report(progress, ctx);
 
-    bool found = OpenPeriodOrders(first, last);
-    if (!found) {
-      ++ctx.summary.databases_not_opened;
+    std::optional<ClientReason> not_opened = OpenPeriodOrders(first, last);
+    bool found = !not_opened;
+    if (not_opened) {
+      RunEvent event;
+      event.kind = RunEventKind::NotOpened;
+      event.backup = backup;
+      event.statement = StatementKind::Select;
+      event.reason = std::move(*not_opened);
+      ctx.Emit(event);
       log_.Append(kSeparator);
       log_.Append("  ERRO AO TENTAR ABRIR A TABELA PEDIDOS EM " + backup);
       log_.Append(kSeparator);

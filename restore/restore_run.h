@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "backup_folders.h"
 #include "data_module.h"
+#include "run_event.h"
 #include "run_log.h"
 #include "run_summary.h"
 #include "settings.h"
@@ -53,6 +55,9 @@ class RestoreEngine {
   RunLog& Log() { return log_; }
   BackupFolders& Folders() { return folders_; }
   void SetProgress(std::function<void(const RunProgress&)> progress) { progress_ = std::move(progress); }
+  // Told every event of each run, on the run's thread, as it happens; the
+  // summary is counted from the same events.
+  void SetEventSink(RunEventSink sink) { events_ = std::move(sink); }
 
   // One whole run with the two date fields' texts. Completes (closing lines
   // written, error-log file saved or its failure told in the outcome) or
@@ -82,7 +87,8 @@ class RestoreEngine {
   std::filesystem::path ErrorLogFile() const;
 
  private:
-  bool OpenPeriodOrders(std::string_view first, std::string_view last);
+  // Why the period query of the backup database failed; empty when it ran.
+  std::optional<ClientReason> OpenPeriodOrders(std::string_view first, std::string_view last);
   // True when the run was stopped.
   bool ScanBackups(std::string_view first, std::string_view last, RestoreContext& ctx, RunProgress& progress);
   void Report(RunProgress& progress, const RestoreContext& ctx) const;
@@ -92,6 +98,7 @@ class RestoreEngine {
   RunLog log_;
   BackupFolders folders_;
   std::function<void(const RunProgress&)> progress_;
+  RunEventSink events_;
   bool read_ahead_ = true;
   std::uint64_t reads_taken_ahead_ = 0;
   std::atomic<bool> stop_requested_{false};

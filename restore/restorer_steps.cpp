@@ -50,7 +50,7 @@ bool OrderDiverges(RestoreContext& ctx) {
     const bool diverges = live && !(SameCustomer(backup.name, live->name) && backup.day == live->day);
     ctx.order_check = diverges ? Check::Divergent : Check::Same;
     if (diverges) {
-      ++ctx.summary.divergent;
+      ctx.Emit(OrderEvent(ctx, RunEventKind::Divergent, kPedidos));
       ctx.log.Append(Latin1("  Atenção: o pedido ") + order.AsText("Estacao") + "." + order.AsText("NPedido") +
                      Latin1(" já existe no banco com outro cliente ou outra data; nada dele foi restaurado."));
     }
@@ -58,7 +58,41 @@ bool OrderDiverges(RestoreContext& ctx) {
   return ctx.order_check == Check::Divergent;
 }
 
+RowKey KeyOf(const Table& table, const ClientDataSet& row) {
+  auto part = [&](std::string_view column) {
+    const Column* found = table.Find(column);
+    return found != nullptr && found->key ? row.AsText(column) : std::string();
+  };
+  // ENTREGAR names its order number PEDIDO.
+  const std::string order = &table == &kEntregar ? part("PEDIDO") : part("NPEDIDO");
+  return {part("ESTACAO"), order, part("CODPROD"), part("NFORMULA"), part("COMPONENTE")};
+}
+
 }  // namespace
+
+RunEvent OrderEvent(const RestoreContext& ctx, RunEventKind kind, const Table& table, const ClientDataSet* row) {
+  const ClientDataSet& order = ctx.dm.cds_PedidosBK;
+  RunEvent event;
+  event.kind = kind;
+  event.backup = ctx.backup_string;
+  event.table = &table;
+  if (row != nullptr) {
+    event.key = KeyOf(table, *row);
+  } else {
+    event.key.station = order.AsText("ESTACAO");
+    event.key.order = order.AsText("NPEDIDO");
+  }
+  event.customer = order.AsText("NOME");
+  return event;
+}
+
+void ReadFailed(RestoreContext& ctx, const Table& table, const std::exception& error, std::string formula) {
+  RunEvent event = OrderEvent(ctx, RunEventKind::FailedRead, table);
+  event.key.formula = std::move(formula);
+  event.statement = StatementKind::Select;
+  event.reason = ReasonOf(error);
+  ctx.Emit(event);
+}
 
 // The live name is folded too: a header the live system wrote itself keeps
 // its apostrophes, and it is the same customer.
@@ -97,7 +131,8 @@ bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& bac
 void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientDataSet& row,
                std::string_view failure_line) {
   const std::string statement = BuildInsert(tmpl, row);
-  RowCounts& counts = ctx.summary.Of(tmpl.table);
+  RunEvent event = OrderEvent(ctx, RunEventKind::Restored, tmpl.table, &row);
+  event.statement = StatementKind::Insert;
   if (ctx.summary.preview) {
     std::vector<std::string> key{std::string(tmpl.table.name)};
     for (std::string& text : StoredKey(tmpl, row)) key.push_back(std::move(text));
@@ -105,20 +140,22 @@ void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientData
     if (&tmpl.table == &kPedidos) {
       ctx.simulated_headers.emplace(std::make_pair(row.AsText("ESTACAO"), row.AsText("NPEDIDO")), StoredHeader(row));
     }
-    ++counts.restored;
+    ctx.Emit(event);
     return;
   }
   try {
     ctx.dm.SQLConnection1.ExecuteDirect(statement);
   } catch (const std::exception& error) {
-    ++counts.failed;
+    event.kind = RunEventKind::Refused;
+    event.reason = ReasonOf(error);
+    ctx.Emit(event);
     ctx.log.Append(std::string(failure_line));
     ctx.log.Append(statement);
     const auto* database = dynamic_cast<const DatabaseError*>(&error);
     if (database != nullptr && IsConnectionLost(*database)) throw;
     return;
   }
-  ++counts.restored;
+  ctx.Emit(event);
   ctx.presence.Inserted(tmpl, row);
 }
 

@@ -17,6 +17,16 @@ namespace vorlacim {
 // matches a real key.
 bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_list<std::string_view> columns);
 
+// An event about the current backup order (dm.cds_PedidosBK) and `table`,
+// its key the order's, or `row`'s key when given (a row of `table`).
+RunEvent OrderEvent(const RestoreContext& ctx, RunEventKind kind, const Table& table,
+                    const ClientDataSet* row = nullptr);
+
+// Tells a failed backup read of `table` for the current order (the
+// restorer writes its own run-log lines); `formula` names the formula
+// whose components were being read.
+void ReadFailed(RestoreContext& ctx, const Table& table, const std::exception& error, std::string formula = {});
+
 // Opens `dataset` on the rows of the backup read `query` (a read of kind
 // `read`), its literal text standing for them in the dataset's query.
 void OpenBackup(RestoreContext& ctx, ClientDataSet& dataset, BackupRead read, const KeyQuery& query);

@@ -9,6 +9,7 @@
 #include "backup_reader.h"
 #include "data_module.h"
 #include "live_presence.h"
+#include "run_event.h"
 #include "run_log.h"
 #include "run_summary.h"
 
@@ -24,10 +25,12 @@ struct RestoreContext {
 
   TDM& dm;
   RunLog& log;
-  // The reads of the backup database being scanned.
+  // The reads of the backup database being scanned, and its backup string.
   BackupReader* backup = nullptr;
+  std::string backup_string;
   LivePresence presence{dm.SQLConnection1};
   RunSummary summary;
+  RunEventSink events;  // may be empty
   // A preview's rows that it would have inserted, as the table's name and
   // the key texts the live database would then hold; they count as present
   // for the rest of the preview, in later backup databases too.
@@ -39,6 +42,12 @@ struct RestoreContext {
   // its number yet, and found to be another order: then none of its rows is
   // restored.
   enum class OrderCheck { Pending, Same, Divergent } order_check = OrderCheck::Pending;
+
+  // Counts the event in the summary and tells it to the sink.
+  void Emit(const RunEvent& event) {
+    summary.Count(event);
+    if (events) events(event);
+  }
 };
 
 // Each works on the current row of dm.cds_PedidosBK (RestoreComponents on

@@ -1,5 +1,6 @@
 #include "run_summary.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,32 @@ long RunSummary::Restored() const {
   long total = 0;
   for (const RowCounts& c : rows) total += c.restored;
   return total;
+}
+
+void RunSummary::Count(const RunEvent& event) {
+  switch (event.kind) {
+    case RunEventKind::Restored: ++Of(*event.table).restored; return;
+    case RunEventKind::Refused: ++Of(*event.table).failed; break;
+    case RunEventKind::FailedRead: ++Of(*event.table).unread; break;
+    case RunEventKind::Divergent: ++divergent; return;
+    case RunEventKind::Damaged: ++damaged; break;
+    case RunEventKind::NotAnswering: ++databases_not_answering; [[fallthrough]];
+    case RunEventKind::NotOpened: ++databases_not_opened; reasons.push_back(event); return;
+  }
+  const auto same_kind = std::count_if(reasons.begin(), reasons.end(),
+                                       [&](const RunEvent& kept) { return kept.kind == event.kind; });
+  if (same_kind < kReasonsKept) reasons.push_back(event);
+}
+
+long RunSummary::Unread() const {
+  long total = 0;
+  for (const RowCounts& c : rows) total += c.unread;
+  return total;
+}
+
+bool RunSummary::Incomplete() const {
+  const bool none_opened = databases_scanned > 0 && databases_not_opened == databases_scanned;
+  return Failed() > 0 || Unread() > 0 || damaged > 0 || none_opened;
 }
 
 long RunSummary::Failed() const {

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "run_event.h"
 #include "schema.h"
 
 namespace vorlacim {
@@ -10,6 +12,7 @@ namespace vorlacim {
 struct RowCounts {
   long restored = 0;  // in a preview: rows that would be restored
   long failed = 0;    // INSERTs the live database refused
+  long unread = 0;    // backup reads of the table that failed, one per order
   bool operator==(const RowCounts&) const = default;
 };
 
@@ -18,8 +21,13 @@ struct RowCounts {
 inline constexpr std::array<const Table*, 5> kSummaryTables = {&kPedidos, &kEntregar, &kItens, &kPediform,
                                                                &kCompedid};
 
-// What a run did, told beside the run log and never in it. Every backup
-// database scanned is exactly one of: with orders, not opened, without orders.
+// How many failures of each kind keep their reason in the summary; every
+// backup database not opened keeps its own.
+inline constexpr int kReasonsKept = 3;
+
+// What a run did, told beside the run log and never in it, counted from the
+// run's events. Every backup database scanned is exactly one of: with
+// orders, not opened, without orders.
 struct RunSummary {
   bool preview = false;
   bool stopped = false;  // the operator stopped it between orders
@@ -27,14 +35,29 @@ struct RunSummary {
   // Backup orders left out whole because the live database holds another
   // order under their number (another customer or another day).
   long divergent = 0;
+  // Backup orders left out whole because a read of their rows failed as a
+  // damaged or vanished backup fails.
+  long damaged = 0;
   int databases_scanned = 0;
-  int databases_not_opened = 0;      // the period query failed (the run log's error lines)
+  int databases_not_opened = 0;      // the run log's error lines for a backup that cannot be opened
+  int databases_not_answering = 0;   // of them, station folders that did not answer in time
   int databases_without_orders = 0;  // opened, but no order of the period
+  // The failures whose reason is kept, in the order of the run: the first
+  // kReasonsKept of each kind, and every database not opened.
+  std::vector<RunEvent> reasons;
+
+  // Counts one event of the run.
+  void Count(const RunEvent& event);
 
   RowCounts& Of(const Table& table);
   const RowCounts& Of(const Table& table) const;
   long Restored() const;
-  long Failed() const;
+  long Failed() const;  // INSERTs refused
+  long Unread() const;  // backup reads failed
+  // Something the backups hold did not arrive: a refused row, a failed read,
+  // a damaged order left out, or no backup database opened at all. Orders
+  // left out as divergent are left out on purpose and do not count.
+  bool Incomplete() const;
   bool operator==(const RunSummary&) const = default;
 };
 

@@ -80,6 +80,9 @@ TEST_F(PreviewTest, WritesNothingAndListsWhatTheRunThenRestores) {
   expected.Of(kCompedid) = {1, 0};
   expected.databases_scanned = 3;
   expected.databases_not_opened = 1;
+  ASSERT_EQ(run.outcome->summary.reasons.size(), 1u);
+  EXPECT_EQ(run.outcome->summary.reasons[0].kind, RunEventKind::NotOpened);
+  expected.reasons = run.outcome->summary.reasons;
   EXPECT_EQ(run.outcome->summary, expected);
   expected.preview = true;
   EXPECT_EQ(preview.outcome->summary, expected);

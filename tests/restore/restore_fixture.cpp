@@ -149,6 +149,7 @@ RestoreFixture::Run RestoreFixture::RunRestore(
     run.last_progress = progress;
     if (on_progress) on_progress(engine, progress);
   });
+  engine.SetEventSink([&run](const RunEvent& event) { run.events.push_back(event); });
   try {
     run.outcome = engine.RestoreRun(first, last, mode);
   } catch (const std::exception& e) {

@@ -58,6 +58,7 @@ class RestoreFixture : public ::testing::Test {
     std::optional<RunOutcome> outcome;  // nullopt: the run ended on a failure
     std::string failure;
     std::optional<RunProgress> last_progress;
+    std::vector<RunEvent> events;  // as the engine's sink was told them
   };
   // `on_progress` is called with the engine at each progress report.
   Run RunRestore(const std::string& first, const std::string& last, RunMode mode = RunMode::Restore,

@@ -39,10 +39,48 @@ TEST_F(RunCountsTest, CompletedRunCountsRowsPerTableAndEveryBackup) {
   expected.databases_scanned = 4;
   expected.databases_not_opened = 1;
   expected.databases_without_orders = 1;
-  EXPECT_EQ(run.outcome->summary, expected);
+  // The first refusals of the order and the station backup that is not
+  // there keep the client's reason.
+  const RunSummary& summary = run.outcome->summary;
+  ASSERT_EQ(summary.reasons.size(), 4u);
+  struct Kept {
+    RunEventKind kind;
+    const Table* table;
+    RowKey key;
+    std::string message;  // a part of the client's message
+  };
+  const Kept kept[] = {
+      {RunEventKind::Refused, &kEntregar, {"01", "4711", "", "", ""}, "recusado"},
+      {RunEventKind::Refused, &kItens, {"01", "4711", "7891", "", ""}, "truncation"},
+      {RunEventKind::Refused, &kPedidos, {"01", "4711", "", "", ""}, "recusado"},
+      {RunEventKind::NotOpened, nullptr, {}, "Caixa2"},
+  };
+  for (std::size_t i = 0; i < std::size(kept); ++i) {
+    const RunEvent& reason = summary.reasons[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(reason.kind, kept[i].kind);
+    EXPECT_EQ(reason.table, kept[i].table);
+    EXPECT_EQ(reason.key, kept[i].key);
+    EXPECT_NE(reason.reason.gdscode, 0);
+    EXPECT_NE(reason.reason.message.find(kept[i].message), std::string::npos) << reason.reason.message;
+    EXPECT_FALSE(reason.reason.explanation.empty());
+    EXPECT_EQ(reason.customer, kept[i].table != nullptr ? "MARIA DA SILVA" : "");
+  }
+  EXPECT_EQ(summary.reasons[1].statement, StatementKind::Insert);
+  EXPECT_EQ(summary.reasons[3].statement, StatementKind::Select);
+  EXPECT_NE(summary.reasons[3].backup.find("Caixa2"), std::string::npos);
+  expected.reasons = summary.reasons;
+  EXPECT_EQ(summary, expected);
   ASSERT_TRUE(run.last_progress);
   EXPECT_EQ(run.last_progress->summary, expected);
   EXPECT_EQ(ErrorLogText(), JoinCrLf(run.log)) << "the counts are not in the log";
+
+  // The sink was told every event the summary counts.
+  RunSummary counted;
+  for (const RunEvent& event : run.events) counted.Count(event);
+  EXPECT_EQ(counted.rows, summary.rows);
+  EXPECT_EQ(counted.reasons, summary.reasons);
+  EXPECT_EQ(counted.databases_not_opened, summary.databases_not_opened);
 }
 
 TEST_F(RunCountsTest, RunEndedByAFailureReportsTheCountsUpToIt) {

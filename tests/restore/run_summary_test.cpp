@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "run_summary.h"
 
@@ -85,6 +87,75 @@ TEST(RunSummaryText, FailuresStandApartAsTheirOwnPiece) {
   EXPECT_EQ(failing.unopened, "1 que não pôde ser aberto");
   EXPECT_EQ(DescribeSummary(Summary(true, {1, 0, 0, 0, 0}, {}, 1)).failures, "")
       << "a preview tries no INSERT";
+}
+
+}  // namespace
+}  // namespace vorlacim
+
+namespace vorlacim {
+namespace {
+
+RunEvent Event(RunEventKind kind, const Table* table, std::string order) {
+  RunEvent event;
+  event.kind = kind;
+  event.table = table;
+  event.key.order = std::move(order);
+  return event;
+}
+
+TEST(RunSummaryCount, EachKindCountsApartAndKeepsItsFirstReasons) {
+  RunSummary summary;
+  for (int i = 0; i < 5; ++i) {
+    const std::string order = std::to_string(i);
+    summary.Count(Event(RunEventKind::Restored, &kItens, order));
+    summary.Count(Event(RunEventKind::Refused, &kItens, order));
+    summary.Count(Event(RunEventKind::FailedRead, &kPediform, order));
+    summary.Count(Event(RunEventKind::Damaged, &kCompedid, order));
+    summary.Count(Event(RunEventKind::Divergent, &kPedidos, order));
+    summary.Count(Event(i % 2 == 0 ? RunEventKind::NotOpened : RunEventKind::NotAnswering, nullptr, order));
+  }
+  EXPECT_EQ(summary.Of(kItens), (RowCounts{5, 5, 0}));
+  EXPECT_EQ(summary.Of(kPediform), (RowCounts{0, 0, 5}));
+  EXPECT_EQ(summary.damaged, 5);
+  EXPECT_EQ(summary.divergent, 5);
+  EXPECT_EQ(summary.databases_not_opened, 5) << "a station not answering is a backup not opened";
+  EXPECT_EQ(summary.databases_not_answering, 2);
+
+  std::map<RunEventKind, std::vector<std::string>> kept;
+  for (const RunEvent& event : summary.reasons) kept[event.kind].push_back(event.key.order);
+  const std::vector<std::string> first{"0", "1", "2"};
+  EXPECT_EQ(kept[RunEventKind::Refused], first);
+  EXPECT_EQ(kept[RunEventKind::FailedRead], first);
+  EXPECT_EQ(kept[RunEventKind::Damaged], first);
+  EXPECT_EQ(kept[RunEventKind::NotOpened], (std::vector<std::string>{"0", "2", "4"}));
+  EXPECT_EQ(kept[RunEventKind::NotAnswering], (std::vector<std::string>{"1", "3"}));
+  EXPECT_FALSE(kept.contains(RunEventKind::Restored));
+  EXPECT_FALSE(kept.contains(RunEventKind::Divergent));
+}
+
+TEST(RunSummaryCount, IncompleteWhenSomethingTheBackupsHoldDidNotArrive) {
+  struct Case {
+    const char* name;
+    RunEventKind kind;
+    const Table* table;
+    int scanned;
+    bool incomplete;
+  } cases[] = {
+      {"a restored row", RunEventKind::Restored, &kItens, 1, false},
+      {"a divergent order, left out on purpose", RunEventKind::Divergent, &kPedidos, 1, false},
+      {"one station of two not opened", RunEventKind::NotOpened, nullptr, 2, false},
+      {"one station of two not answering", RunEventKind::NotAnswering, nullptr, 2, false},
+      {"the only backup not opened", RunEventKind::NotOpened, nullptr, 1, true},
+      {"a refused row", RunEventKind::Refused, &kItens, 1, true},
+      {"a failed read", RunEventKind::FailedRead, &kItens, 1, true},
+      {"a damaged order", RunEventKind::Damaged, &kItens, 1, true},
+  };
+  for (const Case& c : cases) {
+    RunSummary summary;
+    summary.databases_scanned = c.scanned;
+    summary.Count(Event(c.kind, c.table, "1"));
+    EXPECT_EQ(summary.Incomplete(), c.incomplete) << c.name;
+  }
 }
 
 }  // namespace
