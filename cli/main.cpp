@@ -1,14 +1,14 @@
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "cli_options.h"
@@ -119,30 +119,11 @@ void PrintFailure(const char* heading, const std::exception& e) {
   std::cerr << detail << '\n';
 }
 
-// The engine of the run in progress, for the interrupt's thread.
-std::mutex g_engine_mutex;
-vorlacim::RestoreEngine* g_engine = nullptr;
-std::atomic<bool> g_interrupted{false};
+// Made before the interrupts are taken, so an interrupt that comes before
+// the run starts stops it before its first order.
+std::stop_source g_stop;
 
-void OnFirstInterrupt() {
-  g_interrupted = true;
-  const std::lock_guard lock(g_engine_mutex);
-  if (g_engine != nullptr) g_engine->RequestStop();
-}
-
-class EngineForInterrupts {
- public:
-  explicit EngineForInterrupts(vorlacim::RestoreEngine& engine) { Set(&engine); }
-  ~EngineForInterrupts() { Set(nullptr); }
-  EngineForInterrupts(const EngineForInterrupts&) = delete;
-  EngineForInterrupts& operator=(const EngineForInterrupts&) = delete;
-
- private:
-  static void Set(vorlacim::RestoreEngine* engine) {
-    const std::lock_guard lock(g_engine_mutex);
-    g_engine = engine;
-  }
-};
+void OnFirstInterrupt() { g_stop.request_stop(); }
 
 // While the run goes on: a statement that keeps it waiting for more than two
 // seconds is told once on standard error.
@@ -190,10 +171,12 @@ int main(int argc, char** argv) {
   }
   // Refused before the settings are read: a period the run cannot use would
   // only show every backup as unreadable and replace the log file.
-  if (const auto problem = CheckPeriod(options.first, options.last)) {
+  const PeriodCheck checked = CheckPeriod(options.first, options.last);
+  if (const auto* problem = std::get_if<PeriodProblem>(&checked)) {
     std::cerr << "vorlacim-cli: " << problem->message << '\n';
     return 2;
   }
+  const Period period = std::get<Period>(checked);
 
   Settings settings;
   try {
@@ -226,18 +209,13 @@ int main(int argc, char** argv) {
     }
     RestoreEngine engine(dm, settings);
     engine.Log().SetSink(PrintEntry);
-    engine.SetProgress([&so_far, &engine](const RunProgress& progress) {
-      so_far = progress.summary;
-      // An interrupt that came before the run started.
-      if (g_interrupted) engine.RequestStop();
-    });
+    engine.SetProgress([&so_far](const RunProgress& progress) { so_far = progress.summary; });
     // The client library must not close the connections on a signal: the
     // signal stops the run between orders instead.
     RefuseClientShutdownOnSignal();
-    const EngineForInterrupts for_interrupts(engine);
     const RunOutcome outcome = [&] {
       const WaitWatch watch(engine);
-      return engine.RestoreRun(options.first, options.last, options.preview ? RunMode::Preview : RunMode::Restore);
+      return engine.RestoreRun(period, options.preview ? RunMode::Preview : RunMode::Restore, g_stop.get_token());
     }();
     std::cerr << (outcome.stopped           ? "Resumo até a interrupção: "
                   : options.preview         ? "Resumo da simulação (nada foi gravado): "

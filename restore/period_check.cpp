@@ -1,8 +1,7 @@
 #include "period_check.h"
 
+#include <optional>
 #include <tuple>
-
-#include "date_time.h"
 
 namespace vorlacim {
 namespace {
@@ -20,7 +19,7 @@ std::string FieldProblem(PeriodField field, std::string_view text) {
 
 }  // namespace
 
-std::optional<PeriodProblem> CheckPeriod(std::string_view first, std::string_view last) {
+PeriodCheck CheckPeriod(std::string_view first, std::string_view last) {
   const int year = CurrentYear();
   const std::optional<DateTime> from = ParseFieldDate(first, year);
   if (!from) return PeriodProblem{PeriodField::First, FieldProblem(PeriodField::First, first)};
@@ -29,7 +28,7 @@ std::optional<PeriodProblem> CheckPeriod(std::string_view first, std::string_vie
   if (std::tie(from->year, from->month, from->day) > std::tie(to->year, to->month, to->day)) {
     return PeriodProblem{PeriodField::First, "A data inicial é posterior à final"};
   }
-  return std::nullopt;
+  return Period{*from, *to};
 }
 
 }  // namespace vorlacim

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+
+#include "date_time.h"
 
 namespace vorlacim {
 
@@ -15,10 +17,21 @@ struct PeriodProblem {
   std::string message;
 };
 
-// Checks the two date fields' texts by the run's own reading of a date, so
-// that a period refused here is exactly one the run could not use: each must
-// be a valid date, and the first day may not come after the last. Nullopt
-// when the period can be run. The texts are shown as given (UTF-8).
-std::optional<PeriodProblem> CheckPeriod(std::string_view first, std::string_view last);
+// A period that can be run: two valid dates, the first not after the last.
+// Only CheckPeriod makes one from the operator's texts; the run reads no
+// date text again.
+struct Period {
+  DateTime first;
+  DateTime last;
+
+  friend bool operator==(const Period&, const Period&) = default;
+};
+
+using PeriodCheck = std::variant<Period, PeriodProblem>;
+
+// Reads the two date fields' texts by the run's own reading of a date: each
+// must be a valid date, and the first day may not come after the last. The
+// texts are shown as given (UTF-8) in the problem.
+PeriodCheck CheckPeriod(std::string_view first, std::string_view last);
 
 }  // namespace vorlacim

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 
 #include "backup_reader.h"
 #include "date_time.h"
@@ -22,12 +21,6 @@ const std::string kSeparator = "  " + std::string(93, '*');
 constexpr const char* kPreviewHeading =
     "*** SIMULAÇÃO: nada foi gravado. Abaixo, as linhas que a restauração escreveria "
     "se todos os registros fossem aceitos. ***";
-
-DateTime FieldDate(std::string_view text) {
-  const std::optional<DateTime> date = ParseFieldDate(text, CurrentYear());
-  if (!date) throw std::invalid_argument("invalid date");
-  return *date;
-}
 
 // Disconnects both connections when a run ends, however it ends: a run that
 // stays attached keeps the backup file locked, so a station's nightly copy
@@ -78,17 +71,15 @@ void RestoreEngine::Report(RunProgress& progress, const RestoreContext& ctx) con
   progress_(progress);
 }
 
-// The guarded period query of one backup database: any failure, an invalid
-// period among them, means no orders here.
-std::optional<ClientReason> RestoreEngine::OpenPeriodOrders(std::string_view first, std::string_view last) {
+// The guarded period query of one backup database: any failure means no
+// orders here.
+std::optional<ClientReason> RestoreEngine::OpenPeriodOrders(const Period& period) {
   try {
     dm_.cds_PedidosBK.Close();
     dm_.SQLDS_PedidosBk.Close();
-    const DateTime from = FieldDate(first);
-    const DateTime to = FieldDate(last);
     dm_.SQLDS_PedidosBk.SetCommandText("select " + SelectList(kPedidos) +
-                                       " from PEDIDOS WHERE DATAPEDIDO BETWEEN '" + AsSqlDate(from) +
-                                       "' and '" + AsSqlDate(to) + "'");
+                                       " from PEDIDOS WHERE DATAPEDIDO BETWEEN '" + AsSqlDate(period.first) +
+                                       "' and '" + AsSqlDate(period.last) + "'");
     dm_.cds_PedidosBK.Open();
     return std::nullopt;
   } catch (const std::exception& error) {
@@ -96,8 +87,7 @@ std::optional<ClientReason> RestoreEngine::OpenPeriodOrders(std::string_view fir
   }
 }
 
-RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view last, RunMode mode) {
-  stop_requested_ = false;
+RunOutcome RestoreEngine::RestoreRun(const Period& period, RunMode mode, std::stop_token stop) {
   RestoreContext ctx{dm_, log_};
   ctx.events = events_;
   ctx.summary.preview = mode == RunMode::Preview;
@@ -105,7 +95,7 @@ RunOutcome RestoreEngine::RestoreRun(std::string_view first, std::string_view la
   {
     const ReleasedAtEnd released(dm_);
     try {
-      ctx.summary.stopped = ScanBackups(first, last, ctx, progress);
+      ctx.summary.stopped = ScanBackups(period, stop, ctx, progress);
     } catch (...) {
       // The counts up to the failure go out once more; the failure goes on unchanged.
       Report(progress, ctx);
@@ -131,7 +121,7 @@ std::chrono::steady_clock::duration RestoreEngine::StatementElapsed() const {
   return std::max(dm_.SQLConnection1.StatementElapsed(), dm_.SQLConnection2.StatementElapsed());
 }
 
-bool RestoreEngine::ScanBackups(std::string_view first, std::string_view last, RestoreContext& ctx,
+bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& stop, RestoreContext& ctx,
                                 RunProgress& progress) {
   log_.Clear();
   if (ctx.summary.preview) log_.Append(Latin1(kPreviewHeading));
@@ -139,7 +129,7 @@ bool RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
   const int folders = DiscoverBackupFolders(log_, folders_, stations);
 
   bool stopped = false;
-  for (int slot = 1; slot <= folders && !(stopped = stop_requested_); ++slot) {
+  for (int slot = 1; slot <= folders && !(stopped = stop.stop_requested()); ++slot) {
     dm_.cds_PedidosBK.Close();
     dm_.cds_PediformBK.Close();
     dm_.cds_CompedidBK.Close();
@@ -154,7 +144,7 @@ bool RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
     progress = RunProgress{slot, folders, 0, 0, {}};
     Report(progress, ctx);
 
-    std::optional<ClientReason> not_opened = OpenPeriodOrders(first, last);
+    std::optional<ClientReason> not_opened = OpenPeriodOrders(period);
     bool found = !not_opened;
     if (not_opened) {
       RunEvent event;
@@ -179,7 +169,7 @@ bool RestoreEngine::ScanBackups(std::string_view first, std::string_view last, R
       dm_.cds_PEDIDOS.Close();
       Repoint(dm_.SQLConnection1, settings_.live_database);
       progress.orders = static_cast<long>(dm_.cds_PedidosBK.RecordCount());
-      while (!dm_.cds_PedidosBK.Eof() && !(stopped = stop_requested_)) {
+      while (!dm_.cds_PedidosBK.Eof() && !(stopped = stop.stop_requested())) {
         RestoreOrder(ctx);
         dm_.cds_PedidosBK.Next();
         ++progress.order;

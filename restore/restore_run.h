@@ -1,17 +1,18 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <string_view>
 
 #include "backup_folders.h"
 #include "data_module.h"
 #include "run_event.h"
+#include "period_check.h"
 #include "run_log.h"
 #include "run_summary.h"
 #include "settings.h"
@@ -59,18 +60,15 @@ class RestoreEngine {
   // summary is counted from the same events.
   void SetEventSink(RunEventSink sink) { events_ = std::move(sink); }
 
-  // One whole run with the two date fields' texts. Completes (closing lines
-  // written, error-log file saved or its failure told in the outcome) or
-  // throws the failure that ended it; lines already appended stay, and a
-  // last progress report carries the counts up to the failure.
-  // A stopped run ends as a completed one does, its closing lines saying
-  // it was stopped.
-  RunOutcome RestoreRun(std::string_view first, std::string_view last, RunMode mode = RunMode::Restore);
-
-  // From any thread, a signal handler too: the run in progress ends after
-  // the order in hand (all its restorers run). Each run starts unstopped,
-  // so a request while no run is going has no effect.
-  void RequestStop() { stop_requested_ = true; }
+  // One whole run over the period. Completes (closing lines written,
+  // error-log file saved or its failure told in the outcome) or throws the
+  // failure that ended it; lines already appended stay, and a last progress
+  // report carries the counts up to the failure.
+  // A stop requested on `stop`, from any thread and at any time, before the
+  // run begins too, ends the run after the order in hand (all its restorers
+  // run); a stopped run ends as a completed one does, its closing lines
+  // saying it was stopped.
+  RunOutcome RestoreRun(const Period& period, RunMode mode = RunMode::Restore, std::stop_token stop = {});
 
   // From any thread: how long the statement in flight on either connection
   // has been running; zero when none is.
@@ -88,9 +86,9 @@ class RestoreEngine {
 
  private:
   // Why the period query of the backup database failed; empty when it ran.
-  std::optional<ClientReason> OpenPeriodOrders(std::string_view first, std::string_view last);
+  std::optional<ClientReason> OpenPeriodOrders(const Period& period);
   // True when the run was stopped.
-  bool ScanBackups(std::string_view first, std::string_view last, RestoreContext& ctx, RunProgress& progress);
+  bool ScanBackups(const Period& period, const std::stop_token& stop, RestoreContext& ctx, RunProgress& progress);
   void Report(RunProgress& progress, const RestoreContext& ctx) const;
 
   TDM& dm_;
@@ -101,8 +99,6 @@ class RestoreEngine {
   RunEventSink events_;
   bool read_ahead_ = true;
   std::uint64_t reads_taken_ahead_ = 0;
-  std::atomic<bool> stop_requested_{false};
-  static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop is called from signal handlers");
 };
 
 }  // namespace vorlacim

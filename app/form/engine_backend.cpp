@@ -2,8 +2,7 @@
 
 namespace vorlacim::form {
 
-RunOutcome EngineBackend::Run(std::string_view first, std::string_view last, RunMode mode,
-                              const RunSinks& sinks) {
+RunOutcome EngineBackend::Run(const Period& period, RunMode mode, const RunSinks& sinks, std::stop_token stop) {
   // The engine keeps its sinks between runs; they must not outlive this one.
   struct SinksInPlace {
     RestoreEngine& engine;
@@ -14,10 +13,8 @@ RunOutcome EngineBackend::Run(std::string_view first, std::string_view last, Run
   } in_place{engine_};
   engine_.Log().SetSink(sinks.line);
   engine_.SetProgress(sinks.progress);
-  return engine_.RestoreRun(first, last, mode);
+  return engine_.RestoreRun(period, mode, std::move(stop));
 }
-
-void EngineBackend::RequestStop() { engine_.RequestStop(); }
 
 std::chrono::steady_clock::duration EngineBackend::StatementElapsed() const {
   return engine_.StatementElapsed();

@@ -1,5 +1,7 @@
 #include "restore_form.h"
 
+#include <variant>
+
 namespace vorlacim::form {
 namespace {
 
@@ -56,7 +58,8 @@ Update RestoreForm::Press() {
     }
   }
   // Refused before anything is read or written: no log line, no file replaced.
-  if (const auto problem = CheckPeriod(first_.FieldText(), last_.FieldText())) {
+  const PeriodCheck checked = CheckPeriod(first_.FieldText(), last_.FieldText());
+  if (const auto* problem = std::get_if<PeriodProblem>(&checked)) {
     status_ = problem->message;
     update.focus = ControlOf(problem->field);
     return update;
@@ -69,7 +72,7 @@ Update RestoreForm::Press() {
   progress_ = 0;
   waiting_.reset();
   status_ = StartText(mode_, first_.FieldText(), last_.FieldText());
-  worker_->Start(first_.FieldText(), last_.FieldText(), mode_);
+  worker_->Start(std::get<Period>(checked), mode_);
   state_ = RunState::Running;
   return update;
 }

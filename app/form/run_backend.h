@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 #include <string>
-#include <string_view>
 
 #include "restore_run.h"
 
@@ -22,11 +22,9 @@ class RunBackend {
   virtual ~RunBackend() = default;
 
   // One whole run, on the worker thread: the outcome, or the failure that
-  // ended it thrown.
-  virtual RunOutcome Run(std::string_view first, std::string_view last, RunMode mode,
-                         const RunSinks& sinks) = 0;
-  // From any thread: the run ends after the order in hand.
-  virtual void RequestStop() = 0;
+  // ended it thrown. A stop requested on `stop` ends it after the order in
+  // hand.
+  virtual RunOutcome Run(const Period& period, RunMode mode, const RunSinks& sinks, std::stop_token stop) = 0;
   // From any thread: how long the statement in flight has run; zero when none.
   virtual std::chrono::steady_clock::duration StatementElapsed() const = 0;
   // On activation, between runs: the backup folders of the last run are forgotten.
@@ -38,8 +36,7 @@ class EngineBackend : public RunBackend {
  public:
   explicit EngineBackend(RestoreEngine& engine) : engine_(engine) {}
 
-  RunOutcome Run(std::string_view first, std::string_view last, RunMode mode, const RunSinks& sinks) override;
-  void RequestStop() override;
+  RunOutcome Run(const Period& period, RunMode mode, const RunSinks& sinks, std::stop_token stop) override;
   std::chrono::steady_clock::duration StatementElapsed() const override;
   void ClearFolders() override;
 

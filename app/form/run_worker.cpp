@@ -8,20 +8,19 @@ RunWorker::~RunWorker() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool RunWorker::Start(std::string first, std::string last, RunMode mode) {
+bool RunWorker::Start(const Period& period, RunMode mode) {
   if (thread_.joinable()) return false;
-  stop_requested_ = false;
+  stop_ = std::stop_source();
   {
     std::lock_guard lock(mutex_);
     pending_ = RunReports{};
     woken_ = false;
   }
-  thread_ = std::thread(
-      [this, first = std::move(first), last = std::move(last), mode] { Work(first, last, mode); });
+  thread_ = std::thread([this, period, mode, stop = stop_.get_token()] { Work(period, mode, stop); });
   return true;
 }
 
-void RunWorker::Work(const std::string& first, const std::string& last, RunMode mode) {
+void RunWorker::Work(const Period& period, RunMode mode, std::stop_token stop) {
   RunSinks sinks;
   sinks.line = [this](const std::string& entry) {
     std::lock_guard lock(mutex_);
@@ -29,15 +28,14 @@ void RunWorker::Work(const std::string& first, const std::string& last, RunMode 
     WakeLocked();
   };
   sinks.progress = [this](const RunProgress& progress) {
-    if (stop_requested_) backend_.RequestStop();
     std::lock_guard lock(mutex_);
     pending_.progress = progress;
     WakeLocked();
   };
   RunEnding ending;
   try {
-    if (start_hook_) start_hook_(first, last);
-    ending.outcome = backend_.Run(first, last, mode, sinks);
+    if (start_hook_) start_hook_(period);
+    ending.outcome = backend_.Run(period, mode, sinks, std::move(stop));
   } catch (const std::exception& e) {
     ending.failure = ExplainFailure(e);
   } catch (...) {
@@ -54,10 +52,7 @@ void RunWorker::WakeLocked() {
   wake_();
 }
 
-void RunWorker::RequestStop() {
-  stop_requested_ = true;
-  backend_.RequestStop();
-}
+void RunWorker::RequestStop() { stop_.request_stop(); }
 
 RunReports RunWorker::Take() {
   RunReports reports;

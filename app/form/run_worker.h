@@ -1,9 +1,9 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,9 +31,9 @@ struct RunReports {
 // until the window's thread takes it.
 class RunWorker {
  public:
-  // Called on the worker with the two texts just before the run starts; lets
+  // Called on the worker with the period just before the run starts; lets
   // tests see what a run was given and hold a run open.
-  using StartHook = std::function<void(std::string_view first, std::string_view last)>;
+  using StartHook = std::function<void(const Period& period)>;
 
   explicit RunWorker(RunBackend& backend) : backend_(backend) {}
   ~RunWorker();  // waits for a run still going
@@ -48,7 +48,7 @@ class RunWorker {
   // A run going, or its ending not taken yet.
   bool Running() const { return thread_.joinable(); }
   // False (and nothing started) while a run is going.
-  bool Start(std::string first, std::string last, RunMode mode);
+  bool Start(const Period& period, RunMode mode);
   // On the window's thread; once the ending is taken the worker is gone.
   RunReports Take();
   // The run ends after the order in hand, even when asked before it began.
@@ -57,16 +57,16 @@ class RunWorker {
   RunBackend& Backend() const { return backend_; }
 
  private:
-  void Work(const std::string& first, const std::string& last, RunMode mode);
+  void Work(const Period& period, RunMode mode, std::stop_token stop);
   void WakeLocked();
 
   RunBackend& backend_;
   std::function<void()> wake_;
   StartHook start_hook_;
   std::thread thread_;
-  // Set until the next Start: a run resets its engine's own request as it
-  // begins, so the request is made again with each progress report.
-  std::atomic<bool> stop_requested_{false};
+  // Made anew by each Start before its thread, so a stop asked at any time
+  // during that run, before the engine began too, reaches it.
+  std::stop_source stop_;
 
   std::mutex mutex_;  // guards what follows
   RunReports pending_;

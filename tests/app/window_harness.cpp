@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include <chrono>
+#include <cstdio>
 
 #include "run_worker.h"
 
@@ -49,11 +50,16 @@ bool WindowHarness::WaitForRunEnd(int timeout_ms) {
 }
 
 RunProbe::RunProbe(app::TForm1& form, bool hold) : hold_(hold) {
-  form.Runs()->SetStartHook([this](std::string_view first, std::string_view last) {
+  form.Runs()->SetStartHook([this](const Period& period) {
+    const auto shown = [](const DateTime& d) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%02d/%02d/%02d", d.day, d.month, d.year % 100);
+      return std::string(text);
+    };
     std::unique_lock lock(mutex_);
     ++runs_;
-    first_ = first;
-    last_ = last;
+    first_ = shown(period.first);
+    last_ = shown(period.last);
     changed_.notify_all();
     if (hold_) changed_.wait(lock, [this] { return released_; });
   });

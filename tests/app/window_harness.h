@@ -44,7 +44,8 @@ class WindowHarness {
   RestoreEngine engine_;
 };
 
-// Records the texts a run was given and can hold the worker until released.
+// Records the period a run was given, its dates as "dd/mm/yy", and can hold
+// the worker until released.
 class RunProbe {
  public:
   explicit RunProbe(app::TForm1& form, bool hold = false);

@@ -119,8 +119,8 @@ void WindowTest::FieldTextsReachRun_data() {
   QTest::addColumn<QString>("keys2");
   QTest::addColumn<QString>("first");
   QTest::addColumn<QString>("last");
-  QTest::newRow("blank day and month digits") << " 5 324" << "15 324" << " 5/ 3/24" << "15/ 3/24";
-  QTest::newRow("slash after one digit") << "1/1/26" << "15/1/26" << " 1/ 1/26" << "15/ 1/26";
+  QTest::newRow("blank day and month digits") << " 5 324" << "15 324" << "05/03/24" << "15/03/24";
+  QTest::newRow("slash after one digit") << "1/1/26" << "15/1/26" << "01/01/26" << "15/01/26";
   QTest::newRow("slashes after two digits") << "01/12/26" << "151226" << "01/12/26" << "15/12/26";
 }
 

@@ -246,7 +246,7 @@ TEST(LiveServerRestarted, BetweenTwoBackupDatabasesTheRunGoesOn) {
       ASSERT_TRUE(server.Start()) << "the server did not come back";
     }
   });
-  const RunOutcome outcome = engine.RestoreRun("01/02/24", "29/02/24");
+  const RunOutcome outcome = engine.RestoreRun(PeriodOf("01/02/24", "29/02/24"));
   ASSERT_TRUE(restarted);
   EXPECT_TRUE(outcome.error_log_written);
 

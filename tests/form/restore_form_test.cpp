@@ -18,15 +18,13 @@ using namespace std::chrono_literals;
 // until released (or stopped), as the engine would between two orders.
 class FakeBackend : public RunBackend {
  public:
-  RunOutcome Run(std::string_view first, std::string_view last, RunMode mode, const RunSinks& sinks) override {
+  RunOutcome Run(const Period& period, RunMode mode, const RunSinks& sinks, std::stop_token stop) override {
     {
       std::lock_guard lock(mutex_);
       ++runs_;
-      first_ = first;
-      last_ = last;
+      period_ = period;
       mode_ = mode;
     }
-    engine_stop_ = false;  // as the engine: each run starts unstopped
     sinks.line("Rastreando o BD C:\\Norbiqua\\Bkpped\\norbiqua.bd");
     RunProgress progress{1, 1, 0, 2, {}};
     progress.summary.preview = mode == RunMode::Preview;
@@ -44,7 +42,7 @@ class FakeBackend : public RunBackend {
     if (!failure_.empty()) throw std::runtime_error(failure_);
     RunOutcome outcome;
     outcome.summary = progress.summary;
-    outcome.stopped = outcome.summary.stopped = engine_stop_;
+    outcome.stopped = outcome.summary.stopped = stop.stop_requested();
     sinks.line(outcome.stopped ? "  Procedimento interrompido pelo operador" : "  Procedimento conclu\xED" "do");
     if (mode == RunMode::Restore) {
       outcome.error_log_file = "/c/norbiqua/ErrosDoVorlacim.txt";
@@ -52,7 +50,6 @@ class FakeBackend : public RunBackend {
     }
     return outcome;
   }
-  void RequestStop() override { engine_stop_ = true; }
   std::chrono::steady_clock::duration StatementElapsed() const override { return elapsed_.load(); }
   void ClearFolders() override { ++folder_clears_; }
 
@@ -73,13 +70,12 @@ class FakeBackend : public RunBackend {
     std::lock_guard lock(mutex_);
     return mode_;
   }
-  std::string First() {
+  Period Given() {
     std::lock_guard lock(mutex_);
-    return first_;
+    return period_;
   }
 
   std::atomic<std::chrono::steady_clock::duration> elapsed_{std::chrono::steady_clock::duration::zero()};
-  std::atomic<bool> engine_stop_{false};
   std::string failure_;  // set before the run: it ends on this failure
   int folder_clears_ = 0;
 
@@ -89,7 +85,7 @@ class FakeBackend : public RunBackend {
   bool held_ = false;
   bool released_ = false;
   int runs_ = 0;
-  std::string first_, last_;
+  Period period_;
   RunMode mode_ = RunMode::Restore;
 };
 
@@ -219,7 +215,7 @@ TEST_F(RestoreFormTest, RunShowsItsLinesProgressAndEnd) {
   EXPECT_TRUE(form.StopEnabled());
   EXPECT_EQ(form.Status(), "Banco 1 de 1, pedido 0 de 2, 0 registros restaurados");
   EXPECT_EQ(form.Press().clear_pane, false);  // no second run
-  EXPECT_EQ(backend.First(), "01/12/26");
+  EXPECT_EQ(backend.Given(), (Period{{2026, 12, 1}, {2026, 12, 15}}));
 
   backend.Release();
   const Update end = PollToEnd(form);
@@ -268,11 +264,10 @@ TEST_F(RestoreFormTest, StopEndsTheRunAfterTheOrderInHand) {
 
 TEST_F(RestoreFormTest, StopAskedBeforeTheEngineBeganStillStopsIt) {
   TypePeriod("011226", "151226");
-  // Asked at once: the engine's run has not started and will reset its own request.
-  backend.engine_stop_ = false;
+  // Asked at once, before the engine's run has started.
   RunWorker& worker = *form.Runs();
   std::atomic<bool> asked{false};
-  worker.SetStartHook([&](std::string_view, std::string_view) {
+  worker.SetStartHook([&](const Period&) {
     while (!asked) std::this_thread::sleep_for(1ms);
   });
   form.Press();

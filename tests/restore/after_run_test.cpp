@@ -30,14 +30,15 @@ TEST_P(AfterRunTest, HoldsNeitherDatabaseAndTheNextRunConnectsAgain) {
   if (end.live_down) settings_.live_database = "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd";
   TDM dm(settings_);
   RestoreEngine engine(dm, settings_);
+  std::stop_source stop;
   if (end.stopped) {
-    engine.SetProgress([&engine](const RunProgress& progress) {
-      if (progress.order == 1) engine.RequestStop();
+    engine.SetProgress([&stop](const RunProgress& progress) {
+      if (progress.order == 1) stop.request_stop();
     });
   }
   long restored = 0;
   try {
-    const RunOutcome first = engine.RestoreRun("01/02/24", "15/02/24", end.mode);
+    const RunOutcome first = engine.RestoreRun(PeriodOf("01/02/24", "15/02/24"), end.mode, stop.get_token());
     EXPECT_FALSE(end.live_down);
     EXPECT_EQ(first.stopped, end.stopped);
     if (end.mode == RunMode::Restore) restored = first.summary.Of(kPedidos).restored;
@@ -54,7 +55,7 @@ TEST_P(AfterRunTest, HoldsNeitherDatabaseAndTheNextRunConnectsAgain) {
             "");
 
   settings_.live_database = live_database;
-  const RunOutcome again = engine.RestoreRun("01/02/24", "15/02/24");
+  const RunOutcome again = engine.RestoreRun(PeriodOf("01/02/24", "15/02/24"));
   const auto& log = engine.Log().Entries();
   EXPECT_NE(std::find(log.begin(), log.end(), "  Restaurando o pedido 01.4712."), log.end());
   EXPECT_EQ(again.summary.Of(kPedidos).restored, 3 - restored);

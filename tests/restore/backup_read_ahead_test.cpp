@@ -43,7 +43,7 @@ class BackupReadAheadTest : public RestoreFixture {
     }
     RestoreEngine engine(dm, settings_);
     engine.SetReadAhead(read_ahead);
-    engine.RestoreRun("01/02/24", "15/02/24", RunMode::Preview);
+    engine.RestoreRun(PeriodOf("01/02/24", "15/02/24"), RunMode::Preview);
     scan.taken = engine.ReadsTakenAhead();
     scan.log = engine.Log().Entries();
     return scan;

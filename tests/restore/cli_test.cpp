@@ -113,7 +113,7 @@ TEST_F(CliTest, SecondProgramOpensTheBackupARunHereScanned) {
   InsertTypicalOrder(LocalBackup());
   TDM dm(settings_);
   RestoreEngine engine(dm, settings_);
-  ASSERT_TRUE(engine.RestoreRun("01/02/24", "15/02/24").error_log_written);
+  ASSERT_TRUE(engine.RestoreRun(PeriodOf("01/02/24", "15/02/24")).error_log_written);
   ExecBackup(LocalBackup(), "INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, DATAPEDIDO, QDEFORMULAS) "
                             "VALUES ('01', 4712, '2024-02-06', 0)");
 

@@ -155,8 +155,8 @@ TEST_F(InterruptTest, ASignalStopsTheRunBetweenOrders) {
 
 // The backup's rows are still being read ahead when the run stops.
 TEST_F(InterruptTest, AStopWhileTheBackupIsReadAheadEndsCleanly) {
-  const Run run = RunRestore("01/02/24", "15/02/24", RunMode::Restore, [](RestoreEngine& engine, const RunProgress& p) {
-    if (p.order == 20) engine.RequestStop();
+  const Run run = RunRestore("01/02/24", "15/02/24", RunMode::Restore, [](std::stop_source& stop, const RunProgress& p) {
+    if (p.order == 20) stop.request_stop();
   });
   ASSERT_TRUE(run.outcome) << run.failure;
   EXPECT_TRUE(run.outcome->stopped);

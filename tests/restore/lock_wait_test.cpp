@@ -50,7 +50,7 @@ class LockWaitTest : public RestoreFixture {
     });
     const Clock::time_point start = Clock::now();
     try {
-      timed.run.outcome = engine.RestoreRun("01/02/24", "15/02/24");
+      timed.run.outcome = engine.RestoreRun(PeriodOf("01/02/24", "15/02/24"));
     } catch (const std::exception& e) {
       timed.run.failure = e.what();
     }

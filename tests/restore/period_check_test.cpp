@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 namespace vorlacim {
 namespace {
 
@@ -18,14 +20,24 @@ class CheckPeriodTest : public testing::TestWithParam<PeriodCase> {};
 
 TEST_P(CheckPeriodTest, RefusesWhatTheRunCouldNotUse) {
   const auto& c = GetParam();
-  const auto problem = CheckPeriod(c.first, c.last);
+  const PeriodCheck checked = CheckPeriod(c.first, c.last);
+  const auto* problem = std::get_if<PeriodProblem>(&checked);
   if (*c.message == '\0') {
-    EXPECT_FALSE(problem.has_value()) << problem->message;
+    EXPECT_EQ(problem, nullptr) << problem->message;
     return;
   }
-  ASSERT_TRUE(problem.has_value());
+  ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->message, c.message);
   EXPECT_EQ(problem->field, c.field);
+}
+
+// The period carries the dates as the run reads them, century window included.
+TEST(CheckPeriod, GivesTheDatesRead) {
+  const PeriodCheck checked = CheckPeriod("31/12/99", " 5/ 3/00");
+  ASSERT_TRUE(std::holds_alternative<Period>(checked));
+  const Period& period = std::get<Period>(checked);
+  EXPECT_EQ(period.first, (DateTime{1999, 12, 31}));
+  EXPECT_EQ(period.last, (DateTime{2000, 3, 5}));
 }
 
 constexpr auto kFirst = PeriodField::First;
@@ -40,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The years are read through the century window, not as text.
         PeriodCase{"AcrossTheCentury", "31/12/99", "01/01/00", "", kFirst},
         PeriodCase{"NoSuchDay", "31/02/26", "15/03/26", "Data inicial inválida: 31/02/26", kFirst},
+        PeriodCase{"DayZero", "00/01/26", "15/03/26", "Data inicial inválida: 00/01/26", kFirst},
+        PeriodCase{"Day32", "01/02/26", "32/12/26", "Data final inválida: 32/12/26", kLast},
+        PeriodCase{"HalfTypedYear", "01/02/2 ", "15/02/26", "Data inicial inválida: 01/02/2 ", kFirst},
         PeriodCase{"NoSuchMonth", "01/01/26", "01/13/26", "Data final inválida: 01/13/26", kLast},
         PeriodCase{"BlankAfterDigit", "1_/12/26", "15/12/26", "Data inicial inválida: 1_/12/26", kFirst},
         PeriodCase{"ShortText", "01/01/26", "1/1", "Data final inválida: 1/1", kLast},

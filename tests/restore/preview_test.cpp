@@ -50,7 +50,7 @@ TEST_F(PreviewTest, WritesNothingAndListsWhatTheRunThenRestores) {
                {{"ESTACAO", "'02'"}, {"NPEDIDO", "4712"}, {"CODPROD", "'55'"}, {"DESCRICAO", "'XAROPE'"}});
   InsertLive("ITENS",
              {{"ESTACAO", "'01'"}, {"NPEDIDO", "4711"}, {"CODPROD", "'7891'"}, {"DESCRICAO", "'CREME 30G'"}});
-  ASSERT_TRUE(RunRestore("  /  /  ", "  /  /  ").outcome);  // an error-log file of an earlier run
+  ASSERT_TRUE(RunRestore("01/03/24", "31/03/24").outcome);  // an error-log file of an earlier run
   const std::string file_before = ErrorLogText();
   const std::string live_before = LiveContents();
 

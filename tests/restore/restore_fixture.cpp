@@ -140,18 +140,19 @@ void RestoreFixture::InsertTypicalOrder(const std::filesystem::path& backup) {
 
 RestoreFixture::Run RestoreFixture::RunRestore(
     const std::string& first, const std::string& last, RunMode mode,
-    const std::function<void(RestoreEngine&, const RunProgress&)>& on_progress) {
+    const std::function<void(std::stop_source&, const RunProgress&)>& on_progress) {
   Run run;
   TDM dm(settings_);
   dm.SQLConnection1.SetTrace([&run](std::string_view sql) { run.live_statements.emplace_back(sql); });
   RestoreEngine engine(dm, settings_);
-  engine.SetProgress([&run, &engine, &on_progress](const RunProgress& progress) {
+  std::stop_source stop;
+  engine.SetProgress([&run, &stop, &on_progress](const RunProgress& progress) {
     run.last_progress = progress;
-    if (on_progress) on_progress(engine, progress);
+    if (on_progress) on_progress(stop, progress);
   });
   engine.SetEventSink([&run](const RunEvent& event) { run.events.push_back(event); });
   try {
-    run.outcome = engine.RestoreRun(first, last, mode);
+    run.outcome = engine.RestoreRun(PeriodOf(first, last), mode, stop.get_token());
   } catch (const std::exception& e) {
     run.failure = e.what();
   }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,9 @@ class RestoreFixture : public ::testing::Test {
     std::optional<RunProgress> last_progress;
     std::vector<RunEvent> events;  // as the engine's sink was told them
   };
-  // `on_progress` is called with the engine at each progress report.
+  // `on_progress` is called at each progress report with the run's stop.
   Run RunRestore(const std::string& first, const std::string& last, RunMode mode = RunMode::Restore,
-                 const std::function<void(RestoreEngine&, const RunProgress&)>& on_progress = {});
+                 const std::function<void(std::stop_source&, const RunProgress&)>& on_progress = {});
 
   std::string ErrorLogText() const;  // the file's bytes, or "<missing>"
 

@@ -28,8 +28,10 @@ std::vector<std::string> Closing() { return {"   ", L1("  Procedimento concluíd
 
 using RestoreRunTest = RestoreFixture;
 
-TEST_F(RestoreRunTest, UntouchedFieldsAndNoStationsGiveTheTenLines) {
-  const Run run = RunRestore("  /  /  ", "  /  /  ");
+// A local backup that cannot be opened and no stations.
+TEST_F(RestoreRunTest, AnUnreadableBackupAndNoStationsGiveTheTenLines) {
+  std::filesystem::remove(Local("C:\\Norbiqua\\Bkpped\\norbiqua.bd"));
+  const Run run = RunRestore("01/02/24", "15/02/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   const auto expected =
       Concat(Concat(Concat(Head(), {"Rastreando o BD " + kBackup}), PeriodError(kBackup)), Closing());
@@ -62,36 +64,15 @@ TEST_F(RestoreRunTest, TypicalRunRestoresTheWholeOrderDependentsFirst) {
   EXPECT_EQ(ErrorLogText(), JoinCrLf(again.log)) << "the second run's file replaces the first";
 }
 
-TEST_F(RestoreRunTest, PeriodsThatSelectNothing) {
+// A period the run cannot use never reaches it (CheckPeriod refuses it).
+TEST_F(RestoreRunTest, APeriodWithoutOrdersFindsNone) {
   InsertTypicalOrder(LocalBackup());
-  struct Case {
-    const char* name;
-    const char* first;
-    const char* last;
-    bool period_error;
-  } cases[] = {
-      {"first date after the last", "15/02/24", "01/02/24", false},
-      {"period without orders", "01/03/24", "31/03/24", false},
-      {"untouched first field", "  /  /  ", "15/02/24", true},
-      {"31 February", "31/02/24", "15/02/24", true},
-      {"day zero", "00/01/24", "15/02/24", true},
-      {"day 32", "01/02/24", "32/12/24", true},
-      {"half-typed year", "01/02/2 ", "15/02/24", true},
-      {"short text", "1/1/2", "15/02/24", true},
-      {"letters", "ab/cd/ef", "15/02/24", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Run run = RunRestore(c.first, c.last);
-    ASSERT_TRUE(run.outcome) << run.failure;
-    std::vector<std::string> body = {"Rastreando o BD " + kBackup};
-    if (c.period_error) {
-      body = Concat(body, PeriodError(kBackup));
-    } else {
-      body.push_back(L1("  Não encontrei pedidos em ") + kBackup + L1(" no período informado."));
-    }
-    EXPECT_EQ(run.log, Concat(Concat(Head(), body), Closing()));
-  }
+  const Run run = RunRestore("01/03/24", "31/03/24");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  EXPECT_EQ(run.log, Concat(Concat(Head(), {"Rastreando o BD " + kBackup,
+                                            L1("  Não encontrei pedidos em ") + kBackup +
+                                                L1(" no período informado.")}),
+                            Closing()));
   EXPECT_TRUE(LiveInsertOrder().empty());
 }
 
@@ -134,7 +115,7 @@ TEST_F(RestoreRunTest, UnreadableBackupsAreReportedAndTheRunGoesOn) {
 
 TEST_F(RestoreRunTest, LiveServerDownEndsTheRunAtTheFirstPresenceTest) {
   InsertTypicalOrder(LocalBackup());
-  ASSERT_TRUE(RunRestore("  /  /  ", "  /  /  ").outcome);
+  ASSERT_TRUE(RunRestore("01/03/24", "31/03/24").outcome);
   const std::string previous_file = ErrorLogText();
 
   settings_.live_database = "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd";  // nothing listens there
@@ -159,7 +140,7 @@ TEST_F(RestoreRunTest, ErrorLogFolderMissingIsToldInTheOutcome) {
   std::filesystem::rename(scratch_->path() / "c" / "norbiqua", scratch_->path() / "c" / "elsewhere");
   settings_.alias_folder = "C:\\elsewhere\\dados";
   settings_.live_database = ServerHost() + ":C:\\elsewhere\\dados\\norbiqua.bd";
-  const Run run = RunRestore("  /  /  ", "  /  /  ");
+  const Run run = RunRestore("01/03/24", "31/03/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   EXPECT_FALSE(run.outcome->error_log_written);
   EXPECT_FALSE(run.outcome->error_log_problem.empty());
@@ -173,8 +154,8 @@ TEST_F(RestoreRunTest, AStopEndsTheRunAfterTheOrderInHand) {
     InsertBackup(LocalBackup(), "PEDIDOS",
                  {{"ESTACAO", "'01'"}, {"NPEDIDO", number}, {"DATAPEDIDO", "'2024-02-05'"}});
   }
-  const auto stop_at_second = [](RestoreEngine& engine, const RunProgress& progress) {
-    if (progress.order == 1) engine.RequestStop();
+  const auto stop_at_second = [](std::stop_source& stop, const RunProgress& progress) {
+    if (progress.order == 1) stop.request_stop();
   };
   const std::vector<std::string> stopped_log =
       Concat(Head(), {"Rastreando o BD " + kBackup, "  Restaurando o pedido 01.1.", "   ",
@@ -195,11 +176,17 @@ TEST_F(RestoreRunTest, AStopEndsTheRunAfterTheOrderInHand) {
   EXPECT_EQ(ErrorLogText(), JoinCrLf(stopped_log)) << "a stopped run keeps its record";
   EXPECT_EQ(QueryLive("SELECT NPEDIDO FROM PEDIDOS").rows.size(), 1u);
 
-  // A stop asked for while no run is going does not reach the next run.
+  // A stop asked for before the run begins stops it before its first order;
+  // the next run, with a stop of its own, restores the rest.
   TDM dm(settings_);
   RestoreEngine engine(dm, settings_);
-  engine.RequestStop();
-  const RunOutcome rest = engine.RestoreRun("01/02/24", "15/02/24");
+  std::stop_source early;
+  early.request_stop();
+  const RunOutcome none = engine.RestoreRun(PeriodOf("01/02/24", "15/02/24"), RunMode::Restore, early.get_token());
+  EXPECT_TRUE(none.stopped);
+  EXPECT_EQ(none.summary.Of(kPedidos).restored, 0);
+  EXPECT_EQ(engine.Log().Entries().back(), "  Procedimento interrompido pelo operador");
+  const RunOutcome rest = engine.RestoreRun(PeriodOf("01/02/24", "15/02/24"));
   EXPECT_FALSE(rest.stopped);
   EXPECT_EQ(engine.Log().Entries().back(), L1("  Procedimento concluído"));
   EXPECT_EQ(rest.summary.Of(kPedidos).restored, 2) << "the rest, exactly";

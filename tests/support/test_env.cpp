@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
+#include <variant>
 
 #include "connection.h"
 #include "database_admin.h"
@@ -46,6 +47,12 @@ ParamList ServerParams(ParamList base) {
   base.Set("User_Name", "SYSDBA");
   base.Set("Password", ServerPassword());
   return base;
+}
+
+Period PeriodOf(std::string_view first, std::string_view last) {
+  const PeriodCheck checked = CheckPeriod(first, last);
+  if (const auto* problem = std::get_if<PeriodProblem>(&checked)) throw std::invalid_argument(problem->message);
+  return std::get<Period>(checked);
 }
 
 std::string ServerDatabaseString(const std::filesystem::path& file) {

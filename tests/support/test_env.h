@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "param_list.h"
+#include "period_check.h"
 
 namespace vorlacim::test {
 
@@ -14,6 +16,10 @@ std::string ServerHost();
 std::string ServerPassword();
 // User_Name and Password for the test server, on top of the defaults.
 ParamList ServerParams(ParamList base);
+
+// The period of two date fields' texts that CheckPeriod accepts; throws
+// std::invalid_argument with the problem's message for any other.
+Period PeriodOf(std::string_view first, std::string_view last);
 
 // "host/port:/abs/path" for a database file that the test server opens.
 std::string ServerDatabaseString(const std::filesystem::path& file);
