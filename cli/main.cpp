@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli_options.h"
+#include "client_library.h"
 #include "client_shutdown.h"
 #include "console.h"
 #include "data_module.h"
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
   Settings settings;
   try {
     settings = LoadSettingsFor(options.config);
+    LoadClientLibrary(settings.live_params.Get("VendorLib"));
   } catch (const std::exception& e) {
     std::cerr << "vorlacim-cli: " << e.what() << '\n';
     return 2;

@@ -26,4 +26,9 @@ std::string TextFromPath(const std::filesystem::path& path);
 
 std::tm LocalTime(std::time_t when);
 
+#ifdef _WIN32
+// The running program's own file, whatever the length of its path.
+std::filesystem::path ExecutablePath();
+#endif
+
 }  // namespace vorlacim

@@ -2,6 +2,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "client_library.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -29,5 +30,8 @@ std::vector<std::filesystem::path> SettingsPlaces() {
   places.emplace_back("/etc/vorlacim/vorlacim.ini");
   return places;
 }
+
+// Linked: the loader has found it before main.
+void LoadClientLibrary(std::string_view /*vendor_lib*/) {}
 
 }  // namespace vorlacim

@@ -42,8 +42,7 @@ std::tm LocalTime(std::time_t when) {
   return local;
 }
 
-// Beside the executable, where an installer puts it.
-std::vector<std::filesystem::path> SettingsPlaces() {
+std::filesystem::path ExecutablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -53,7 +52,10 @@ std::vector<std::filesystem::path> SettingsPlaces() {
     }
     buffer.resize(buffer.size() * 2);
   }
-  return {std::filesystem::path(buffer).parent_path() / "vorlacim.ini"};
+  return std::filesystem::path(buffer);
 }
+
+// Beside the executable, where an installer puts it.
+std::vector<std::filesystem::path> SettingsPlaces() { return {ExecutablePath().parent_path() / "vorlacim.ini"}; }
 
 }  // namespace vorlacim

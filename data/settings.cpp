@@ -16,10 +16,11 @@ namespace {
 // Longer lines are refused rather than cut: no setting needs one.
 constexpr std::size_t kMaxLineLength = 198;
 
-constexpr std::array<std::string_view, 15> kConnectionKeys = {
+constexpr std::array<std::string_view, 16> kConnectionKeys = {
     "DriverName",  "Database",     "RoleName",          "User_Name",  "Password",
     "ServerCharSet", "SQLDialect", "BlobSize",          "CommitRetain", "WaitOnLocks",
     "LockTimeout", "ErrorResourceFile", "LocaleCode", "Interbase TransIsolation", "Trim Char",
+    "VendorLib",
 };
 
 const std::array<std::string_view, 5> kSections = {"SQLConnection1", "SQLConnection2", "Databases",

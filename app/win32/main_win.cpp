@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "client_library.h"
 #include "data_module.h"
 #include "form_texts.h"
 #include "restore_run.h"
@@ -40,6 +41,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   vorlacim::Settings settings;
   try {
     settings = vorlacim::LoadSettingsFor(config);
+    vorlacim::LoadClientLibrary(settings.live_params.Get("VendorLib"));
   } catch (const std::exception& e) {
     Report(e.what());
     return 2;

@@ -3,9 +3,10 @@
 # stations table in code page 850 against the fbclient.dll double, in which
 # no backup database can be opened. Checks the error-log file byte for byte
 # (Windows-1252, CR LF) and the database strings the client was handed.
-# Usage: cli_smoke_test.sh EXE FBCLIENT_DLL STATIONS_TABLE WORK_DIR
+# Without a usable client it says what is missing and exits 2.
+# Usage: cli_smoke_test.sh EXE FBCLIENT_DLL STATIONS_TABLE WORK_DIR FBCLIENT_DLL_32
 set -euo pipefail
-exe=$1 dll=$2 stations=$3 work=$4
+exe=$1 dll=$2 stations=$3 work=$4 dll32=$5
 : "${WINEPREFIX:?the wine prefix is set up by scripts/test}"
 export WINEDEBUG=-all LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
@@ -41,6 +42,30 @@ status=0
 wine "$cli" --bogus 01/02/24 >"$work/usage.txt" 2>"$work/usage.err" || status=$?
 [ "$status" -eq 2 ] || fail "a usage error exited $status"
 grep -q 'opção desconhecida: --bogus' "$work/usage.err" || fail "no usage message: $(cat "$work/usage.err")"
+
+# No client, or a 32-bit one, beside the program (and none on the system's
+# search path): exit 2 before anything is read, the first line naming what
+# was found, the others where it looked and what to install.
+for client in none 32-bit; do
+  alone=$work/$client
+  mkdir -p "$alone"
+  cp "$exe" "$work/bin/vorlacim.ini" "$alone/"
+  [ "$client" = 32-bit ] && cp "$dll32" "$alone/fbclient.dll"
+  folder=$(winpath "$alone")
+  case $client in
+    none) first="vorlacim-cli: Não encontrei o cliente do Firebird (fbclient.dll ou gds32.dll)." ;;
+    32-bit) first="vorlacim-cli: O fbclient.dll encontrado em $folder\\fbclient.dll é de 32 bits, e este programa é de 64 bits." ;;
+  esac
+  printf '%s\n' "$first" \
+    "Procurei na pasta do programa ($folder), na pasta do sistema (C:\\windows\\system32), na pasta do Windows e nas pastas do PATH." \
+    'Instale o cliente do Firebird de 64 bits (o instalador do Firebird, componente "client"), ou copie o fbclient.dll de 64 bits, com os arquivos que vêm ao lado dele, para a pasta do programa.' \
+    >"$alone/expected.err"
+  status=0
+  wine "$alone/$(basename "$exe")" 01/02/24 15/02/24 >"$alone/out.txt" 2>"$alone/err.txt" || status=$?
+  [ "$status" -eq 2 ] || fail "$client client: exit $status"
+  [ ! -s "$alone/out.txt" ] || fail "$client client: a run log was written"
+  diff <(tr -d '\r' <"$alone/err.txt") "$alone/expected.err" >&2 || fail "$client client: the message differs"
+done
 
 # The run log every run below must write.
 sep="  $(printf '%.0s*' {1..93})"

@@ -46,7 +46,7 @@ for f in "${programs[@]}" vorlacim.ini; do [ -f "$dir/$f" ] || fail "first insta
 cmp -s "$sample" "$dir/vorlacim.ini" || fail "first install: vorlacim.ini is not the sample"
 [ -f "$menu/Vorlacim.lnk" ] || fail "no Start-menu shortcut"
 [ ! -e "$dir/fbclient.dll" ] || fail "a client appeared from nowhere"
-wine reg query "$key" /v UninstallString >"$work/key.txt" 2>&1 || fail "no Uninstall key"
+wine reg query "$key" /v UninstallString /reg:64 >"$work/key.txt" 2>&1 || fail "no Uninstall key"
 grep -q 'uninstall.exe' "$work/key.txt" || fail "Uninstall key: $(cat "$work/key.txt")"
 
 # 2. The technician's own settings, and a client in the Firebird instance folder.
@@ -57,7 +57,7 @@ mkdir -p "$firebird"
 cp "$dll" "$firebird/fbclient.dll"
 printf 'runtime' >"$firebird/msvcr100.dll"
 wine reg add 'HKLM\SOFTWARE\Firebird Project\Firebird Server\Instances' /v DefaultInstance \
-  /d 'C:\Program Files\Firebird\Firebird_3_0\' /f >/dev/null 2>&1 || fail "could not write the Firebird key"
+  /d 'C:\Program Files\Firebird\Firebird_3_0\' /f /reg:64 >/dev/null 2>&1 || fail "could not write the Firebird key"
 install "reinstall"
 cmp -s "$work/edited.ini" "$dir/vorlacim.ini" || fail "the reinstall overwrote the edited vorlacim.ini"
 cmp -s "$dll" "$dir/fbclient.dll" || fail "the client of the Firebird folder was not copied"
@@ -76,7 +76,7 @@ wineserver -w
 for f in "${programs[@]}" fbclient.dll msvcr100.dll; do [ ! -e "$dir/$f" ] || fail "uninstall left $f"; done
 cmp -s "$work/edited.ini" "$dir/vorlacim.ini" || fail "the uninstall did not keep vorlacim.ini"
 [ ! -e "$menu" ] || fail "uninstall left the Start-menu folder"
-! wine reg query "$key" >/dev/null 2>&1 || fail "uninstall left the Uninstall key"
+! wine reg query "$key" /reg:64 >/dev/null 2>&1 || fail "uninstall left the Uninstall key"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "vorlacim-setup.exe under wine: all checks passed"

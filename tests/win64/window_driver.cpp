@@ -677,26 +677,49 @@ void FailureReport() {
   Stop(app);
 }
 
-// A settings file that cannot be used: its message in a box, then exit 2.
-void SettingsError() {
-  scenario = "settings error";
-  App app;
-  if (!Launch(app, exe, kQuickRun, BesideTheProgram(exe, L"malformada.ini"))) return;
-  HWND box = WaitForQuestion(app);
-  Check(box != nullptr, "no settings error shown");
-  if (box != nullptr) {
-    const std::wstring message = Text(GetDlgItem(box, 0xFFFF));
-    Check(message.find(L"malformada.ini") != std::wstring::npos &&
-              message.find(L"seção desconhecida") != std::wstring::npos,
-          "the box says \"" + Utf8(message) + "\"");
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    DWORD code = 0;
-    Check(app.Exited(10000) && GetExitCodeProcess(app.process.hProcess, &code) && code == 2,
-          "the program did not end with status 2 (" + std::to_string(code) + ")");
+// A start the program refuses: its message in a box, then exit 2. The
+// harness put a copy of the program without fbclient.dll in "sem-cliente",
+// beside the program's folder.
+void RefusedStarts() {
+  const std::wstring folder = exe.substr(0, exe.rfind(L'\\'));
+  const std::wstring without_client =
+      folder.substr(0, folder.rfind(L'\\') + 1) + L"sem-cliente" + exe.substr(exe.rfind(L'\\'));
+  struct Case {
+    const char* name;
+    std::wstring exe;
+    std::wstring config;
+    std::vector<std::wstring> told;
+  };
+  const Case cases[] = {
+      {"settings error", exe, BesideTheProgram(exe, L"malformada.ini"), {L"malformada.ini", L"seção desconhecida"}},
+      {"no client",
+       without_client,
+       {},
+       {L"Não encontrei o cliente do Firebird (fbclient.dll ou gds32.dll).",
+        L"Procurei na pasta do programa (" + without_client.substr(0, without_client.rfind(L'\\')) + L")",
+        L"Instale o cliente do Firebird de 64 bits"}},
+  };
+  for (const Case& c : cases) {
+    scenario = c.name;
+    App app;
+    if (!Launch(app, c.exe, kQuickRun, c.config)) continue;
+    HWND box = WaitForQuestion(app);
+    Check(box != nullptr, "no message shown");
+    if (box != nullptr) {
+      const std::wstring message = Text(GetDlgItem(box, 0xFFFF));
+      for (const std::wstring& part : c.told) {
+        Check(message.find(part) != std::wstring::npos,
+              "the box says \"" + Utf8(message) + "\", without \"" + Utf8(part) + "\"");
+      }
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      DWORD code = 0;
+      Check(app.Exited(10000) && GetExitCodeProcess(app.process.hProcess, &code) && code == 2,
+            "the program did not end with status 2 (" + std::to_string(code) + ")");
+    }
+    if (!app.Exited(0)) TerminateProcess(app.process.hProcess, 99);
+    CloseHandle(app.process.hThread);
+    CloseHandle(app.process.hProcess);
   }
-  if (!app.Exited(0)) TerminateProcess(app.process.hProcess, 99);
-  CloseHandle(app.process.hThread);
-  CloseHandle(app.process.hProcess);
 }
 
 }  // namespace
@@ -712,7 +735,7 @@ int wmain(int argc, wchar_t** argv) {
   const auto started = Clock::now();
   using Scenario = void (*)();
   for (Scenario run : {KeyboardPathAndWholeRun, IncompleteYear, RefusedPeriods, PreviewWithFastKeys, Stopping,
-                       ClosingDuringARun, SessionEndingDuringARun, FailureReport, SettingsError}) {
+                       ClosingDuringARun, SessionEndingDuringARun, FailureReport, RefusedStarts}) {
     const auto begun = Clock::now();
     run();
     std::printf("%-40s %.1f s\n", scenario.c_str(), std::chrono::duration<double>(Clock::now() - begun).count());
