@@ -13,19 +13,6 @@ namespace vorlacim {
 // it lacks. Elsewhere they are argv's bytes.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-// Made first thing in main, before any thread starts: the first interrupt
-// (SIGINT or SIGTERM; on Windows Ctrl+C, Ctrl+Break or closing the console)
-// calls `on_first` on a thread of its own; a later one ends the process at
-// once (128 + the signal's number; 130 on Windows). Closing the console on
-// Windows leaves the program a few seconds before the system ends it.
-class InterruptHandling {
- public:
-  explicit InterruptHandling(void (*on_first)());
-  ~InterruptHandling();
-  InterruptHandling(const InterruptHandling&) = delete;
-  InterruptHandling& operator=(const InterruptHandling&) = delete;
-};
-
 // For the life of the program the console shows our UTF-8 output as text:
 // on Windows it switches the console's output code page to UTF-8 and puts
 // the previous one back at the end (the console outlives us). Nothing to do

@@ -13,11 +13,11 @@
 
 #include "cli_options.h"
 #include "client_library.h"
-#include "client_shutdown.h"
 #include "console.h"
 #include "data_module.h"
 #include "failure_text.h"
 #include "file_system.h"
+#include "interrupts.h"
 #include "period_check.h"
 #include "restore_run.h"
 #include "settings.h"
@@ -120,11 +120,6 @@ void PrintFailure(const char* heading, const std::exception& e) {
   std::cerr << detail << '\n';
 }
 
-// Made before the interrupts are taken, so an interrupt that comes before
-// the run starts stops it before its first order.
-std::stop_source g_stop;
-
-void OnFirstInterrupt() { g_stop.request_stop(); }
 
 // While the run goes on: a statement that keeps it waiting for more than two
 // seconds is told once on standard error.
@@ -156,8 +151,9 @@ class WaitWatch {
 
 int main(int argc, char** argv) {
   using namespace vorlacim;
-  // Before any thread starts.
-  const InterruptHandling interrupts(OnFirstInterrupt);
+  // Before any thread starts. An interrupt that comes before the run stops it
+  // before its first order.
+  const Interrupts interrupts;
   const ConsoleSession console;
   CliOptions options;
   try {
@@ -212,12 +208,10 @@ int main(int argc, char** argv) {
     RestoreEngine engine(dm, settings);
     engine.Log().SetSink(PrintEntry);
     engine.SetProgress([&so_far](const RunProgress& progress) { so_far = progress.summary; });
-    // The client library must not close the connections on a signal: the
-    // signal stops the run between orders instead.
-    RefuseClientShutdownOnSignal();
+    interrupts.KeepClientConnections();
     const RunOutcome outcome = [&] {
       const WaitWatch watch(engine);
-      return engine.RestoreRun(period, options.preview ? RunMode::Preview : RunMode::Restore, g_stop.get_token());
+      return engine.RestoreRun(period, options.preview ? RunMode::Preview : RunMode::Restore, interrupts.Stop());
     }();
     std::cerr << (outcome.stopped           ? "Resumo até a interrupção: "
                   : options.preview         ? "Resumo da simulação (nada foi gravado): "

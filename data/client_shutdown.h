@@ -11,9 +11,9 @@ namespace vorlacim {
 //
 // Refusing is not enough on its own: a signal that reached the client's
 // handler, even refused, left the embedded engine spinning in the next
-// detach (seen with the Debian client 3.0). So a program also keeps the
-// signals away from the client's handler: blocked in every thread from the
-// start and taken by sigwait on a thread of its own.
+// detach (seen with the Debian client 3.0). So the process's Interrupts
+// (process/) also keep the signals away from the client's handler: blocked in
+// every thread from the start and taken by sigwait on a thread of its own.
 void RefuseClientShutdownOnSignal();
 
 }  // namespace vorlacim

@@ -3,19 +3,18 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
-#include "client_shutdown.h"
-#include "console.h"
 #include "data_module.h"
 #include "date_field.h"
 #include "form1.h"
 #include "form_texts.h"
+#include "interrupts.h"
 #include "restore_run.h"
 #include "settings.h"
 #include "text_encoding.h"
@@ -53,29 +52,12 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&) 
   std::_Exit(2);
 }
 
-// The window a session's SIGTERM (or SIGINT) closes, as closing answered Sim:
-// the order in hand finishes, the log is saved, the program ends. A signal
-// before the window exists is kept for it.
-std::atomic<vorlacim::app::TForm1*> g_form{nullptr};
-std::atomic<bool> g_interrupted{false};
-
-void TerminateForm() {
-  if (vorlacim::app::TForm1* form = g_form) {
-    QMetaObject::invokeMethod(form, &vorlacim::app::TForm1::Terminate, Qt::QueuedConnection);
-  }
-}
-
-void OnFirstInterrupt() {
-  g_interrupted = true;
-  TerminateForm();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // Before any thread starts: neither Qt's threads nor the database client's
   // may take the signals.
-  const vorlacim::InterruptHandling interrupts(OnFirstInterrupt);
+  const vorlacim::Interrupts interrupts;
   // Asked for before Qt starts, so that the help needs no display.
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -113,18 +95,20 @@ int main(int argc, char** argv) {
   vorlacim::RestoreEngine engine(dm, settings);
   form.SetEngine(&engine);
   try {
-    // The client must not close the connections on a signal: the window stops the run instead.
-    vorlacim::RefuseClientShutdownOnSignal();
+    interrupts.KeepClientConnections();
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QString::fromUtf8(vorlacim::form::kTitle), QString::fromUtf8(e.what()));
     return 1;
   }
-  g_form = &form;
-  if (g_interrupted) TerminateForm();
+  // A session's SIGTERM (or SIGINT) closes the window as closing answered
+  // Sim: the order in hand finishes, the log is saved, the program ends. A
+  // signal that came before the window existed closes it as it opens.
+  const std::stop_callback close_on_interrupt(interrupts.Stop(), [&form] {
+    QMetaObject::invokeMethod(&form, &vorlacim::app::TForm1::Terminate, Qt::QueuedConnection);
+  });
   if (options.screenshot) ScriptScreenshot(form, *options.screenshot, options.first, options.last, options.simulate);
   form.show();
   const int status = QApplication::exec();
-  g_form = nullptr;
   form.SetEngine(nullptr);  // before the engine goes
   return status;
 }
