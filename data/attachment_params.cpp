@@ -2,19 +2,9 @@
 
 #include <ibase.h>
 
-#include <charconv>
-
 #include "database_error.h"
 
 namespace vorlacim::fb {
-
-unsigned DialectOf(const ParamList& params) {
-  const std::string text = params.Get("SQLDialect");
-  unsigned value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || value < 1 || value > 3) return 3;
-  return value;
-}
 
 std::string AttachmentParams(const ParamList& params, unsigned dialect) {
   std::string dpb(1, static_cast<char>(isc_dpb_version1));
@@ -41,9 +31,9 @@ std::string AttachmentParams(const ParamList& params, unsigned dialect) {
   return dpb;
 }
 
-int LockTimeoutOf(const ParamList& params) { return LockTimeoutSeconds(params.Get("LockTimeout")).value_or(10); }
-
-std::string TransactionParams(bool read_only, bool wait, int lock_timeout, bool autocommit) {
+std::string TransactionParams(bool read_only, const ConnectionOptions& options, bool autocommit) {
+  const bool wait = options.wait_on_locks;
+  const int lock_timeout = options.lock_timeout;
   std::string tpb;
   tpb += static_cast<char>(isc_tpb_version3);
   tpb += static_cast<char>(read_only ? isc_tpb_read : isc_tpb_write);

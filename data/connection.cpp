@@ -11,7 +11,10 @@
 namespace vorlacim {
 
 Connection::Connection(std::string name, ParamList params, DriveMap drives)
-    : name_(std::move(name)), params_(std::move(params)), impl_(std::make_unique<Impl>()) {
+    : name_(std::move(name)),
+      params_(std::move(params)),
+      options_(ReadConnectionOptions(params_)),
+      impl_(std::make_unique<Impl>()) {
   impl_->drives = std::move(drives);
 }
 
@@ -34,9 +37,8 @@ bool Connection::Connected() const { return impl_ && static_cast<bool>(impl_->db
 void Connection::Connect() {
   if (!impl_) impl_ = std::make_unique<Impl>();
   if (impl_->db) return;
-  const unsigned dialect = fb::DialectOf(params_);
   const std::string database = MapDatabaseString(params_.Get("DataBase"), impl_->drives);
-  const std::string dpb = fb::AttachmentParams(params_, dialect);
+  const std::string dpb = fb::AttachmentParams(params_, options_.dialect);
 
   fb::Database db;
   fb::Status status;
@@ -45,12 +47,10 @@ void Connection::Connect() {
   fb::check(status, "isc_attach_database");
   fb::Statement statement(db);
 
-  const bool wait = !EqualsIgnoreCase(params_.Get("WaitOnLocks"), "False");
-  impl_->dialect = dialect;
-  const int lock_timeout = fb::LockTimeoutOf(params_);
-  impl_->read_tpb = fb::TransactionParams(true, wait, lock_timeout);
-  impl_->write_tpb = fb::TransactionParams(false, wait, lock_timeout, true);
-  impl_->batch_tpb = fb::TransactionParams(false, wait, lock_timeout);
+  impl_->dialect = options_.dialect;
+  impl_->read_tpb = fb::TransactionParams(true, options_);
+  impl_->write_tpb = fb::TransactionParams(false, options_, true);
+  impl_->batch_tpb = fb::TransactionParams(false, options_);
   impl_->db = std::move(db);
   impl_->statement = std::move(statement);
   ++impl_->attachment;

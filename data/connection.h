@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "connection_options.h"
 #include "param_list.h"
 #include "path_map.h"
 #include "result_set.h"
@@ -20,10 +21,11 @@ namespace vorlacim {
 class PreparedQuery;
 
 // A connection of the data module with its parameter list. It connects on
-// demand (Select, ExecuteDirect) with the list's User_Name, Password,
-// RoleName and SQLDialect, no connection character set unless ServerCharSet
-// names one, and the database string of "DataBase" mapped through the drive
-// map. Move-only; the destructor disconnects and never throws.
+// demand (Select, ExecuteDirect) with the list's User_Name, Password and
+// RoleName, no connection character set unless ServerCharSet names one, and
+// the database string of "DataBase" mapped through the drive map; the list's
+// dialect and lock waiting are read once, as the connection is made, into
+// its options. Move-only; the destructor disconnects and never throws.
 class Connection {
  public:
   Connection(std::string name, ParamList params, DriveMap drives = {});
@@ -36,6 +38,7 @@ class Connection {
   const std::string& Name() const { return name_; }
   ParamList& Params() { return params_; }
   const ParamList& Params() const { return params_; }
+  const ConnectionOptions& Options() const { return options_; }
   void SetDriveMap(DriveMap drives);
   const DriveMap& Drives() const;
 
@@ -113,6 +116,7 @@ class Connection {
 
   std::string name_;
   ParamList params_;
+  ConnectionOptions options_;
   std::unique_ptr<Impl> impl_;
   StatementClock clock_;
 };

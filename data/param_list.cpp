@@ -1,8 +1,9 @@
 #include "param_list.h"
 
 #include <algorithm>
-#include <charconv>
-#include <system_error>
+#include <string>
+
+#include "connection_options.h"
 
 namespace vorlacim {
 
@@ -12,7 +13,9 @@ char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The value options as ConnectionOptions holds them by default.
 ParamList CommonDefaults(std::string_view database) {
+  const ConnectionOptions options;
   return ParamList{
       {"DriverName", "Interbase"},
       {"Database", std::string(database)},
@@ -20,11 +23,11 @@ ParamList CommonDefaults(std::string_view database) {
       {"User_Name", "sysdba"},
       {"Password", "plovudrin"},
       {"ServerCharSet", ""},
-      {"SQLDialect", "3"},
+      {"SQLDialect", std::to_string(options.dialect)},
       {"BlobSize", "-1"},
       {"CommitRetain", "False"},
-      {"WaitOnLocks", "True"},
-      {"LockTimeout", "10"},
+      {"WaitOnLocks", options.wait_on_locks ? "True" : "False"},
+      {"LockTimeout", std::to_string(options.lock_timeout)},
       {"ErrorResourceFile", ""},
       {"LocaleCode", "0000"},
       {"Interbase TransIsolation", "ReadCommited"},
@@ -71,12 +74,5 @@ bool ParamList::Has(std::string_view name) const {
 ParamList DefaultLiveParams() { return CommonDefaults("c:\\norbiqua\\Dados\\Norbiqua.bd"); }
 
 ParamList DefaultBackupParams() { return CommonDefaults("c:\\Norbiqua\\BkpPed\\Norbiqua.bd"); }
-
-std::optional<int> LockTimeoutSeconds(std::string_view text) {
-  int seconds = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (ec != std::errc{} || end != text.data() + text.size() || seconds < 1 || seconds > 32767) return std::nullopt;
-  return seconds;
-}
 
 }  // namespace vorlacim

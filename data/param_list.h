@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,9 +32,5 @@ ParamList DefaultLiveParams();
 ParamList DefaultBackupParams();
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-
-// A LockTimeout value: whole seconds in the server's range, 1 to 32767;
-// nullopt for anything else.
-std::optional<int> LockTimeoutSeconds(std::string_view text);
 
 }  // namespace vorlacim

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "connection_options.h"
 #include "platform.h"
 #include "text_encoding.h"
 
@@ -82,7 +83,7 @@ bool Apply(ParseState& state, std::string_view section, std::string_view key,
     if (!EqualsIgnoreCase(section, kSections[n])) continue;
     for (std::string_view known : kConnectionKeys) {
       if (EqualsIgnoreCase(key, known)) {
-        // LockTimeout is a number of seconds in the server's range.
+        // LockTimeout is a number of seconds, read as the connection reads it.
         const bool lock_timeout = EqualsIgnoreCase(known, "LockTimeout");
         const std::string_view accepted = lock_timeout ? "segundos, de 1 a 32767" : AcceptedValues(known);
         if (lock_timeout ? !LockTimeoutSeconds(value) : !accepted.empty() && !IsAccepted(accepted, value)) {
