@@ -31,4 +31,9 @@ std::tm LocalTime(std::time_t when);
 std::filesystem::path ExecutablePath();
 #endif
 
+// The machine's network name and the user the program runs as, as the
+// system's texts are (Windows-1252 on Windows); empty when unknown.
+std::string MachineName();
+std::string UserName();
+
 }  // namespace vorlacim

@@ -42,6 +42,27 @@ std::tm LocalTime(std::time_t when) {
   return local;
 }
 
+namespace {
+std::string TextFromWide(const wchar_t* wide, DWORD size) {
+  return TextFromPath(std::filesystem::path(std::wstring(wide, size)));
+}
+}  // namespace
+
+std::string MachineName() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  if (!GetComputerNameW(name, &size)) return {};
+  return TextFromWide(name, size);
+}
+
+std::string UserName() {
+  wchar_t name[257] = {};
+  DWORD size = 257;
+  // The size counts the terminating null.
+  if (!GetUserNameW(name, &size) || size == 0) return {};
+  return TextFromWide(name, size - 1);
+}
+
 std::filesystem::path ExecutablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {

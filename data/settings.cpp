@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include <array>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -24,8 +25,8 @@ constexpr std::array<std::string_view, 16> kConnectionKeys = {
     "VendorLib",
 };
 
-const std::array<std::string_view, 5> kSections = {"SQLConnection1", "SQLConnection2", "Databases",
-                                                   "Aliases", "Drives"};
+const std::array<std::string_view, 6> kSections = {"SQLConnection1", "SQLConnection2", "Databases",
+                                                   "Aliases", "Drives", "Historico"};
 
 struct ParseState {
   Settings* settings;
@@ -37,6 +38,15 @@ std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
+}
+
+std::optional<int> KeepDays(std::string_view text) {
+  int days = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), days);
+  if (ec != std::errc{} || end != text.data() + text.size() || days < 1 || days > kMaxHistoryKeepDays) {
+    return std::nullopt;
+  }
+  return days;
 }
 
 bool IsDriveKey(std::string_view key) {
@@ -107,6 +117,21 @@ bool Apply(ParseState& state, std::string_view section, std::string_view key,
     s.alias_folder = value;
     return true;
   }
+  if (EqualsIgnoreCase(section, "Historico")) {
+    if (EqualsIgnoreCase(key, "Pasta")) {
+      s.history.folder = value;
+      return true;
+    }
+    if (!EqualsIgnoreCase(key, "ManterDias")) return unknown_key();
+    const std::optional<int> days = KeepDays(value);
+    if (!days) {
+      state.error = "valor não aceito para ManterDias na seção [Historico]: \"" + Cp1252ToUtf8(value) +
+                    "\" (aceitos: dias, de 1 a " + std::to_string(kMaxHistoryKeepDays) + ")";
+      return false;
+    }
+    s.history.keep_days = *days;
+    return true;
+  }
   if (EqualsIgnoreCase(section, "Drives")) {
     if (!IsDriveKey(key)) {
       state.error = "unidade inválida na seção [Drives] (use uma letra ou \\\\servidor\\pasta)";
@@ -123,7 +148,7 @@ bool Apply(ParseState& state, std::string_view section, std::string_view key,
     return true;
   }
   state.error = "chave antes de qualquer seção (ela deve vir depois de [SQLConnection1], "
-                "[SQLConnection2], [Databases], [Aliases] ou [Drives])";
+                "[SQLConnection2], [Databases], [Aliases], [Drives] ou [Historico])";
   state.shown = key;
   return false;
 }
@@ -165,7 +190,7 @@ bool ParseLine(ParseState& state, std::string_view line, bool first_line, std::s
       if (EqualsIgnoreCase(section, known)) return true;
     }
     return fail("seção desconhecida [" + section +
-                "] (as seções são SQLConnection1, SQLConnection2, Databases, Aliases e Drives)");
+                "] (as seções são SQLConnection1, SQLConnection2, Databases, Aliases, Drives e Historico)");
   }
   const std::string_view before_comment = trimmed.substr(0, InlineComment(trimmed));
   const std::size_t equals = before_comment.find_first_of("=:");

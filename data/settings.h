@@ -13,6 +13,15 @@ namespace vorlacim {
 
 inline constexpr const char* kDefaultLiveDatabase = "127.0.0.1:C:\\norbiqua\\dados\\norbiqua.bd";
 inline constexpr const char* kDefaultAliasFolder = "C:\\norbiqua\\dados";
+inline constexpr const char* kDefaultHistoryFolder = "C:\\norbiqua\\Vorlacim\\Historico";
+inline constexpr int kDefaultHistoryKeepDays = 730;
+inline constexpr int kMaxHistoryKeepDays = 36500;
+
+// Where each run leaves its record, and for how long.
+struct HistorySettings {
+  std::string folder = kDefaultHistoryFolder;  // a Windows path, mapped by [Drives]
+  int keep_days = kDefaultHistoryKeepDays;     // older records go at the end of a run
+};
 
 // The installation's settings; every key is optional.
 struct Settings {
@@ -21,6 +30,7 @@ struct Settings {
   std::string live_database = kDefaultLiveDatabase; // [Databases] Live
   std::string alias_folder = kDefaultAliasFolder;   // [Aliases] NORBIQUA
   DriveMap drives;                                  // [Drives]
+  HistorySettings history;                          // [Historico] Pasta, ManterDias
   std::filesystem::path source;                     // the file read; empty for defaults
 };
 

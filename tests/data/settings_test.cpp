@@ -23,6 +23,8 @@ void ExpectDefaults(const Settings& s) {
   EXPECT_EQ(s.live_database, kDefaultLiveDatabase);
   EXPECT_EQ(s.alias_folder, kDefaultAliasFolder);
   EXPECT_TRUE(s.drives.entries.empty());
+  EXPECT_EQ(s.history.folder, kDefaultHistoryFolder);
+  EXPECT_EQ(s.history.keep_days, 730);
 }
 
 TEST(LoadSettingsTest, MissingFileGivesDefaults) {
@@ -55,7 +57,10 @@ TEST(LoadSettingsTest, ReadsEverySection) {
                               "norbiqua=C:\\outra\\dados  ; folder\n"
                               "[Drives]\n"
                               "C=" + kSrv + "/norbiqua/c\n"
-                              "\\\\CAIXA2\\norbiqua=" + kSrv + "/caixa2\n");
+                              "\\\\CAIXA2\\norbiqua=" + kSrv + "/caixa2\n"
+                              "[historico]\n"
+                              "pasta=D:\\Hist\xF3rico  ; records\n"
+                              "ManterDias=90\n");
   const Settings s = LoadSettings(file);
 
   ParamList live = DefaultLiveParams();
@@ -74,6 +79,8 @@ TEST(LoadSettingsTest, ReadsEverySection) {
   const std::vector<std::pair<std::string, fs::path>> drives = {
       {"C", kSrv + "/norbiqua/c"}, {"\\\\CAIXA2\\norbiqua", kSrv + "/caixa2"}};
   EXPECT_EQ(s.drives.entries, drives);
+  EXPECT_EQ(s.history.folder, "D:\\Hist\xF3rico");
+  EXPECT_EQ(s.history.keep_days, 90);
   EXPECT_EQ(s.source, file);
 }
 
@@ -161,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"LockTimeoutNotANumber", "[SQLConnection1]\nLockTimeout=10s\n", 2,
                   "valor não aceito para LockTimeout na seção [SQLConnection1]: \"10s\" (aceitos: segundos, de 1 a 32767)"},
         ErrorCase{"LockTimeoutZero", "[SQLConnection1]\nlocktimeout=0\n", 2, "valor não aceito para LockTimeout"},
+        ErrorCase{"KeepDaysZero", "[Historico]\nManterDias=0\n", 2,
+                  "valor não aceito para ManterDias na seção [Historico]: \"0\" (aceitos: dias, de 1 a 36500)"},
+        ErrorCase{"KeepDaysNotANumber", "[Historico]\nManterDias=dois anos\n", 2, "valor não aceito para ManterDias"},
+        ErrorCase{"UnknownHistoryKey", "[Historico]\nDias=3\n", 2, "chave desconhecida na seção [Historico]: \"Dias\""},
         ErrorCase{"LockTimeoutPastTheServersRange", "[SQLConnection2]\nLockTimeout=32768\n", 2,
                   "(aceitos: segundos, de 1 a 32767)"}),
     [](const auto& p) { return std::string(p.param.name); });
