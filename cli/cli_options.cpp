@@ -6,7 +6,8 @@ namespace vorlacim {
 
 const char* const kCliHelp =
     "Uso: vorlacim-cli [--config ARQUIVO] [--trace-sql ARQUIVO] [--simular]\n"
-    "                  [--summary-json ARQUIVO] PRIMEIRA ÚLTIMA\n"
+    "                  [--summary-json ARQUIVO] [--sem-historico] PRIMEIRA ÚLTIMA\n"
+    "       vorlacim-cli [--config ARQUIVO] --historico [N]\n"
     "\n"
     "Restaura no banco de dados em uso os pedidos do período que faltam nele,\n"
     "copiando-os dos bancos de backup (a pasta de backup local e a de cada\n"
@@ -22,6 +23,10 @@ const char* const kCliHelp =
     "  --simular          faz tudo menos as inclusões: mostra o que seria\n"
     "                     restaurado sem gravar nada, nem o arquivo de log\n"
     "  --summary-json ARQUIVO  grava no ARQUIVO os números do resumo em JSON\n"
+    "  --sem-historico    não deixa o registro desta restauração no histórico\n"
+    "  --historico [N]    lista as últimas N restaurações do histórico (20 se\n"
+    "                     N faltar), a mais recente primeiro; não precisa de\n"
+    "                     período nem de banco de dados\n"
     "  --help             mostra esta ajuda\n"
     "\n"
     "O registro da restauração aparece na saída padrão e é gravado no arquivo\n"
@@ -30,11 +35,17 @@ const char* const kCliHelp =
     "rastreados) vai para a saída de erro. Ctrl+C para a restauração entre um\n"
     "pedido e o próximo; o que já foi restaurado fica.\n"
     "\n"
+    "Cada restauração deixa o seu registro na pasta do histórico\n"
+    "(C:\\norbiqua\\Vorlacim\\Historico, ou [Historico] Pasta= da configuração):\n"
+    "AAAA-MM-DD_HH-MM-SS_<estação>.txt com o registro, igual ao arquivo de log,\n"
+    "e .csv, uma planilha com cada registro restaurado ou recusado e o motivo.\n"
+    "Registros com mais de [Historico] ManterDias= dias (730) são apagados.\n"
+    "\n"
     "Código de saída: 0 concluída e log gravado (com --simular: concluída);\n"
     "1 interrompida por uma falha (explicação e detalhe na saída de erro);\n"
     "2 uso, período ou configuração inválidos, ou arquivo de rastreio que não\n"
     "pôde ser aberto (nada foi lido nem gravado); 3 concluída, mas o arquivo\n"
-    "de log não pôde ser gravado; 4 concluída, mas o resumo em JSON não pôde\n"
+    "de log ou o histórico não pôde ser gravado; 4 concluída, mas o resumo em JSON não pôde\n"
     "ser gravado (o motivo vai para a saída de erro); 130 parada com Ctrl+C.\n";
 
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
@@ -54,6 +65,18 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       options.trace_sql = PathFromUtf8(value("--trace-sql"));
     } else if (arg == "--simular") {
       options.preview = true;
+    } else if (arg == "--sem-historico") {
+      options.no_history = true;
+    } else if (arg == "--historico") {
+      options.history_list = kDefaultHistoryListed;
+      if (i + 1 < args.size() && !args[i + 1].empty() &&
+          args[i + 1].find_first_not_of("0123456789") == std::string::npos) {
+        const std::string& count = args[++i];
+        if (count.size() > 6 || std::stoi(count) < 1) {
+          throw UsageError("--historico N: N deve ser um número de 1 a 999999 (recebi " + count + ")");
+        }
+        options.history_list = std::stoi(count);
+      }
     } else if (arg == "--summary-json") {
       options.summary_json = PathFromUtf8(value("--summary-json"));
     } else if (arg == "--") {
@@ -66,6 +89,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     }
   }
   if (options.help) return options;
+  if (options.history_list) {
+    if (!dates.empty()) throw UsageError("--historico não leva período (recebi " + dates[0] + ")");
+    return options;
+  }
   switch (dates.size()) {
     case 0: throw UsageError("informe as duas datas do período, a primeira e a última");
     case 1: throw UsageError("falta a última data do período");

@@ -14,6 +14,8 @@ struct CliOptions {
   std::optional<std::filesystem::path> trace_sql;
   std::optional<std::filesystem::path> summary_json;
   bool preview = false;  // --simular
+  bool no_history = false;  // --sem-historico
+  std::optional<int> history_list;  // --historico [N]: list the last N runs instead of running
   std::string first;  // the date fields' texts; empty means untouched
   std::string last;
 };
@@ -25,6 +27,8 @@ class UsageError : public std::runtime_error {
 
 // Throws UsageError.
 CliOptions ParseCliOptions(const std::vector<std::string>& args);
+
+inline constexpr int kDefaultHistoryListed = 20;
 
 // What an untouched date field reads.
 inline constexpr const char* kUntouchedDateField = "  /  /  ";

@@ -20,6 +20,7 @@
 #include "interrupts.h"
 #include "period_check.h"
 #include "restore_run.h"
+#include "run_history.h"
 #include "settings.h"
 #include "summary_json.h"
 #include "text_encoding.h"
@@ -120,6 +121,24 @@ void PrintFailure(const char* heading, const std::exception& e) {
   std::cerr << detail << '\n';
 }
 
+// The last runs of the history folder, newest first, one line each.
+int ListHistory(const vorlacim::Settings& settings, int count) {
+  using namespace vorlacim;
+  const std::filesystem::path folder = MapWindowsPath(settings.history.folder, settings.drives);
+  const std::vector<PastRun> runs = ReadPastRuns(folder);
+  if (runs.empty()) {
+    std::cout << "Nenhuma restauração no histórico em " << Utf8FromPath(folder) << ".\n";
+    return 0;
+  }
+  for (std::size_t i = 0; i < runs.size() && i < static_cast<std::size_t>(count); ++i) {
+    const PastRun& run = runs[i];
+    std::cout << run.started << "  " << Cp1252ToUtf8(run.machine) << "  " << Cp1252ToUtf8(run.period) << "  "
+              << OutcomeName(run.outcome) << "  " << run.restored << " restaurados  " << run.failures
+              << (run.failures == 1 ? " falha  " : " falhas  ") << Utf8FromPath(run.sheet_file) << '\n';
+  }
+  return 0;
+}
+
 
 // While the run goes on: a statement that keeps it waiting for more than two
 // seconds is told once on standard error.
@@ -166,6 +185,14 @@ int main(int argc, char** argv) {
     std::cout << kCliHelp;
     return 0;
   }
+  if (options.history_list) {
+    try {
+      return ListHistory(LoadSettingsFor(options.config), *options.history_list);
+    } catch (const std::exception& e) {
+      std::cerr << "vorlacim-cli: " << e.what() << '\n';
+      return 2;
+    }
+  }
   // Refused before the settings are read: a period the run cannot use would
   // only show every backup as unreadable and replace the log file.
   const PeriodCheck checked = CheckPeriod(options.first, options.last);
@@ -206,6 +233,7 @@ int main(int argc, char** argv) {
       }
     }
     RestoreEngine engine(dm, settings);
+    engine.SetHistory(!options.no_history);
     engine.Log().SetSink(PrintEntry);
     engine.SetProgress([&so_far](const RunProgress& progress) { so_far = progress.summary; });
     interrupts.KeepClientConnections();
@@ -223,6 +251,10 @@ int main(int argc, char** argv) {
       std::cerr << (outcome.stopped ? "vorlacim-cli: a restauração foi interrompida, mas o arquivo de log não foi gravado: "
                                     : "vorlacim-cli: a restauração foi concluída, mas o arquivo de log não foi gravado: ")
                 << outcome.error_log_problem << '\n';
+      if (status == 0) status = 3;
+    }
+    if (!outcome.history_problem.empty()) {
+      std::cerr << outcome.history_problem << '\n';
       if (status == 0) status = 3;
     }
     if (!WriteSummaryFile(options, outcome.summary, !outcome.stopped) && status == 0) status = 4;

@@ -1,12 +1,17 @@
 #include "restore_run.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <exception>
 
 #include "backup_reader.h"
 #include "date_time.h"
 #include "error_log_file.h"
 #include "path_map.h"
+#include "platform.h"
+#include "failure_text.h"
+#include "run_history.h"
 #include "restorers.h"
 #include "schema.h"
 #include "sql_render.h"
@@ -40,6 +45,14 @@ class ReleasedAtEnd {
   TDM& dm_;
 };
 
+// "01/12/26 a 15/12/26", as the date fields show a period.
+std::string PeriodText(const Period& period) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d a %02d/%02d/%02d", period.first.day, period.first.month,
+                period.first.year % 100, period.last.day, period.last.month, period.last.year % 100);
+  return text;
+}
+
 }  // namespace
 
 void RestoreOrder(RestoreContext& ctx) {
@@ -65,7 +78,16 @@ std::filesystem::path RestoreEngine::ErrorLogFile() const {
   return MapWindowsPath(kErrorLogFile, settings_.drives);
 }
 
-void RestoreEngine::Report(RunProgress& progress, const RestoreContext& ctx) const {
+std::filesystem::path RestoreEngine::HistoryFolder() const {
+  return MapWindowsPath(settings_.history.folder, settings_.drives);
+}
+
+void RestoreEngine::Report(RunProgress& progress, const RestoreContext& ctx) {
+  if (record_ != nullptr) {
+    record_->Entries(log_.Entries());
+    record_->Flush();
+    recorded_summary_ = ctx.summary;
+  }
   if (!progress_) return;
   progress.summary = ctx.summary;
   progress_(progress);
@@ -88,8 +110,47 @@ std::optional<ClientReason> RestoreEngine::OpenPeriodOrders(const Period& period
 }
 
 RunOutcome RestoreEngine::RestoreRun(const Period& period, RunMode mode, std::stop_token stop) {
+  if (mode == RunMode::Preview || !history_) return RecordedRun(period, mode, stop, nullptr);
+  RecordHead head{PeriodText(period), MachineName(), UserName(), std::time(nullptr),
+                  VORLACIM_VERSION};
+  RunRecord record(HistoryFolder(), std::move(head));
+  RecordEnd end;
+  RunOutcome outcome;
+  try {
+    outcome = RecordedRun(period, mode, stop, &record);
+    end.outcome = outcome.stopped ? RecordOutcome::Stopped : RecordOutcome::Completed;
+    end.summary = outcome.summary;
+  } catch (const std::exception& failure) {
+    end.outcome = RecordOutcome::Failed;
+    end.failure = ExplainFailure(failure).explanation;
+    end.summary = recorded_summary_;
+    record.Entries(log_.Entries());
+    end.end = std::time(nullptr);
+    record.Finish(end);
+    throw;
+  }
+  record.Entries(log_.Entries());
+  end.end = std::time(nullptr);
+  record.Finish(end);
+  RemoveOldRecords(HistoryFolder(), settings_.history.keep_days, end.end);
+  outcome.history_log = record.LogFile();
+  outcome.history_sheet = record.SheetFile();
+  outcome.history_problem = record.Problem();
+  return outcome;
+}
+
+RunOutcome RestoreEngine::RecordedRun(const Period& period, RunMode mode, const std::stop_token& stop,
+                                      RunRecord* record) {
   RestoreContext ctx{dm_, log_};
-  ctx.events = events_;
+  record_ = record;
+  struct Unrecorded {
+    RunRecord*& record;
+    ~Unrecorded() { record = nullptr; }
+  } unrecorded{record_};
+  ctx.events = [this](const RunEvent& event) {
+    if (record_ != nullptr) record_->Event(event);
+    if (events_) events_(event);
+  };
   ctx.summary.preview = mode == RunMode::Preview;
   RunProgress progress;
   {

@@ -14,6 +14,7 @@
 #include "run_event.h"
 #include "period_check.h"
 #include "run_log.h"
+#include "run_record.h"
 #include "run_summary.h"
 #include "settings.h"
 
@@ -37,6 +38,11 @@ struct RunOutcome {
   std::string error_log_problem;         // why it was not (UTF-8, like every exception message)
   RunSummary summary;
   bool stopped = false;                  // the operator stopped it between orders (as summary.stopped)
+  // The run's record in the history folder; both empty when none was
+  // asked for (a preview, or the history turned off).
+  std::filesystem::path history_log;
+  std::filesystem::path history_sheet;
+  std::string history_problem;           // why the record is missing or cut short (UTF-8); empty when whole
 };
 
 // What the operator is told (UTF-8) while one statement has been keeping the
@@ -59,6 +65,9 @@ class RestoreEngine {
   // Told every event of each run, on the run's thread, as it happens; the
   // summary is counted from the same events.
   void SetEventSink(RunEventSink sink) { events_ = std::move(sink); }
+  // Whether each run (not a preview) leaves its record in the history
+  // folder, on unless set off; the run log and the statements are the same.
+  void SetHistory(bool on) { history_ = on; }
 
   // One whole run over the period. Completes (closing lines written,
   // error-log file saved or its failure told in the outcome) or throws the
@@ -83,13 +92,17 @@ class RestoreEngine {
 
   std::filesystem::path StationsFile() const;
   std::filesystem::path ErrorLogFile() const;
+  std::filesystem::path HistoryFolder() const;
 
  private:
   // Why the period query of the backup database failed; empty when it ran.
   std::optional<ClientReason> OpenPeriodOrders(const Period& period);
   // True when the run was stopped.
   bool ScanBackups(const Period& period, const std::stop_token& stop, RestoreContext& ctx, RunProgress& progress);
-  void Report(RunProgress& progress, const RestoreContext& ctx) const;
+  // The counts to the progress sink and, at each order's end, what the run
+  // log and the events hold so far to the record.
+  void Report(RunProgress& progress, const RestoreContext& ctx);
+  RunOutcome RecordedRun(const Period& period, RunMode mode, const std::stop_token& stop, RunRecord* record);
 
   TDM& dm_;
   const Settings& settings_;
@@ -97,6 +110,9 @@ class RestoreEngine {
   BackupFolders folders_;
   std::function<void(const RunProgress&)> progress_;
   RunEventSink events_;
+  bool history_ = true;
+  RunRecord* record_ = nullptr;  // the record of the run in progress, if any
+  RunSummary recorded_summary_;  // the counts the record last took
   bool read_ahead_ = true;
   std::uint64_t reads_taken_ahead_ = 0;
 };

@@ -22,6 +22,7 @@ inline constexpr const char* kHeadOutcome = "Resultado";
 inline constexpr const char* kHeadRestored = "Registros restaurados";
 inline constexpr const char* kHeadFailures = "Falhas";
 inline constexpr const char* kHeadSummary = "Resumo";
+inline constexpr const char* kHeadFailure = "Falha que terminou a restauração";
 inline constexpr const char* kHeadVersion = "Versão";
 
 // "concluída", "interrompida pelo operador", ... (UTF-8).

@@ -29,6 +29,19 @@ void RemoveQuietly(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::string_view EventOutcomeName(RunEventKind kind) {
+  switch (kind) {
+    case RunEventKind::Restored: return kRestoredName;
+    case RunEventKind::Refused: return "recusado pelo banco";
+    case RunEventKind::FailedRead: return "leitura do backup falhou";
+    case RunEventKind::Divergent: return "pedido divergente, deixado de fora";
+    case RunEventKind::Damaged: return "pedido danificado, deixado de fora";
+    case RunEventKind::NotOpened: return "banco de backup não aberto";
+    case RunEventKind::NotAnswering: return "estação não respondeu";
+  }
+  return {};
+}
+
 std::string RecordHeadBlock(const RecordHead& head, const RecordEnd* end, RecordCounts counts) {
   std::string block = CsvLine(std::array<std::string, 1>{Latin1(kRecordTitle)});
   block += TwoFields(kHeadPeriod, head.period);
@@ -40,6 +53,7 @@ std::string RecordHeadBlock(const RecordHead& head, const RecordEnd* end, Record
   block += TwoFields(kHeadRestored, end ? std::to_string(counts.restored) : std::string());
   block += TwoFields(kHeadFailures, end ? std::to_string(counts.failures) : std::string());
   block += TwoFields(kHeadSummary, end ? Latin1(SummaryLine(end->summary)) : std::string());
+  if (end && !end->failure.empty()) block += TwoFields(kHeadFailure, Latin1(end->failure));
   block += TwoFields(kHeadVersion, head.version);
   block += "\r\n";
   std::vector<std::string> header;
@@ -82,9 +96,27 @@ void RunRecord::Fail(const std::filesystem::path& file, const std::string& reaso
   sheet_.reset();
 }
 
-void RunRecord::Entry(std::string_view entry) {
-  if (!problem_.empty()) return;
-  pending_log_.append(entry).append("\r\n");
+void RunRecord::Entries(std::span<const std::string> log) {
+  for (; entries_ < log.size(); ++entries_) {
+    if (problem_.empty()) pending_log_.append(log[entries_]).append("\r\n");
+  }
+}
+
+void RunRecord::Event(const RunEvent& event) {
+  const std::array<std::string, kRecordColumns> fields = {
+      event.backup,
+      event.table != nullptr ? std::string(event.table->name) : std::string(),
+      event.key.station,
+      event.key.order,
+      event.key.product,
+      event.key.formula,
+      event.key.component,
+      event.customer,
+      Latin1(EventOutcomeName(event.kind)),
+      Latin1(event.reason.explanation),
+      Latin1(event.reason.message),
+  };
+  Line(fields);
 }
 
 void RunRecord::Line(std::span<const std::string> fields) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "run_event.h"
 #include "run_summary.h"
 
 namespace vorlacim {
@@ -32,6 +33,7 @@ struct RecordEnd {
   RecordOutcome outcome = RecordOutcome::Completed;
   std::time_t end = 0;
   RunSummary summary;
+  std::string failure;  // for a run a failure ended: what it was (UTF-8)
 };
 
 // The columns of a record's spreadsheet, after its head block.
@@ -45,6 +47,10 @@ struct RecordCounts {
   long restored = 0;
   long failures = 0;
 };
+
+// What the outcome column says of an event (UTF-8); kRestoredName for a
+// restored row.
+std::string_view EventOutcomeName(RunEventKind kind);
 
 // One run's record, written as the run goes: the run log in the .txt, byte
 // for byte as the error-log file holds it, and one spreadsheet line per
@@ -63,8 +69,10 @@ class RunRecord {
   RunRecord(const RunRecord&) = delete;
   RunRecord& operator=(const RunRecord&) = delete;
 
-  void Entry(std::string_view entry);
-  void Line(std::span<const std::string> fields);  // kRecordColumns fields
+  // The run log's entries past those it already holds (the log only grows
+  // during a run).
+  void Entries(std::span<const std::string> log);
+  void Event(const RunEvent& event);
   void Flush();
   void Finish(const RecordEnd& end);
 
@@ -73,6 +81,7 @@ class RunRecord {
   const std::filesystem::path& SheetFile() const { return sheet_file_; }
 
  private:
+  void Line(std::span<const std::string> fields);
   void Fail(const std::filesystem::path& file, const std::string& reason);
   void Write(std::FILE* out, std::string& pending, const std::filesystem::path& file);
   void RewriteHead(const RecordEnd& end);
@@ -82,6 +91,7 @@ class RunRecord {
   std::filesystem::path sheet_file_;
   FilePtr log_;
   FilePtr sheet_;
+  std::size_t entries_ = 0;  // of the run log, taken so far
   std::string pending_log_;
   std::string pending_sheet_;
   long body_start_ = 0;  // where the sheet's lines begin, after the head block

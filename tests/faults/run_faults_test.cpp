@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 #include "fault_env.h"
@@ -216,8 +217,9 @@ TEST(ErrorLogFaults, UnwritableErrorLogIsToldAndTheRunStillCompletes) {
       alias = "C:\\outra\\dados";
     }
     const std::string live = p.live_host + ":" + alias + "\\norbiqua.bd";
-    const CliResult r =
-        p.Cli({"--config", p.WriteConfig(alias, live).string(), "01/02/24", "15/02/24"}, std::chrono::seconds(60));
+    // Without the record, which would make the missing folder again.
+    const CliResult r = p.Cli({"--config", p.WriteConfig(alias, live).string(), "--sem-historico", "01/02/24", "15/02/24"},
+                              std::chrono::seconds(60));
     guard.reset();
     if (c.read_only && !IsRoot()) ::chmod((p.Root() / "c" / "norbiqua").c_str(), 0755);
     ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
@@ -228,6 +230,28 @@ TEST(ErrorLogFaults, UnwritableErrorLogIsToldAndTheRunStillCompletes) {
     EXPECT_FALSE(std::filesystem::exists(p.Root() / "c" / "norbiqua" / "ErrosDoVorlacim.txt"));
     EXPECT_FALSE(std::filesystem::exists(p.Root() / "c" / "norbiqua" / "ErrosDoVorlacim.txt.tmp"));
   }
+}
+
+// A history folder that cannot be written: the run restores and writes its
+// log file all the same, the summary tells it once, and the status is 3.
+TEST(HistoryFaults, UnwritableHistoryFolderIsToldOnceAndTheRunStillCompletes) {
+  Pharmacy p("history-faults");
+  ExecBatched(p.CreateBackup("C:\\Norbiqua\\Bkpped").string(), TypicalOrder("01", 7, "2024-02-05"));
+  std::ofstream(p.Root() / "c" / "bloqueio") << "a file where the folder's parent should be";
+  const auto config = p.WriteConfig();
+  std::ofstream(config, std::ios::app) << "[Historico]\nPasta=C:\\bloqueio\\Historico\n";
+
+  const CliResult r = p.Cli({"--config", config.string(), "01/02/24", "15/02/24"}, std::chrono::seconds(60));
+  ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.out.find("  Restaurando o pedido 01.7.\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("   \n  Procedimento concluído\n")) << r.out;
+  const std::string told = "O histórico não foi gravado em " + (p.Root() / "c" / "bloqueio" / "Historico").string() + ": ";
+  const std::size_t at = r.err.find(told);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(told, at + 1), std::string::npos) << "told once: " << r.err;
+  EXPECT_LT(r.err.find("Resumo: "), at) << "after the summary's counts: " << r.err;
+  EXPECT_TRUE(std::filesystem::exists(p.Root() / "c" / "norbiqua" / "ErrosDoVorlacim.txt"));
 }
 
 // Period texts as typed in the date fields: an invalid one is refused before

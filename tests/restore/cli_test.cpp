@@ -185,10 +185,11 @@ TEST_F(CliTest, ExitStatusTellsHowTheRunEnded) {
   EXPECT_FALSE(down.err.empty());
   EXPECT_EQ(down.out.find("Procedimento"), std::string::npos);
 
-  // No folder for the error-log file: the run completes, the failure is told.
+  // No folder for the error-log file: the run completes, the failure is told
+  // (without the record, which would make the folder).
   std::filesystem::rename(scratch_->path() / "c" / "norbiqua", scratch_->path() / "c" / "outra");
   settings_.alias_folder = "C:\\outra\\dados";
-  const CliResult no_file = Cli({"--config", WriteConfig().string(), "01/02/24", "15/02/24"});
+  const CliResult no_file = Cli({"--config", WriteConfig().string(), "--sem-historico", "01/02/24", "15/02/24"});
   EXPECT_EQ(no_file.status, 3) << no_file.err;
   EXPECT_NE(no_file.err.find("ErrosDoVorlacim.txt"), std::string::npos) << no_file.err;
 }

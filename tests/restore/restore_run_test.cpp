@@ -140,6 +140,7 @@ TEST_F(RestoreRunTest, ErrorLogFolderMissingIsToldInTheOutcome) {
   std::filesystem::rename(scratch_->path() / "c" / "norbiqua", scratch_->path() / "c" / "elsewhere");
   settings_.alias_folder = "C:\\elsewhere\\dados";
   settings_.live_database = ServerHost() + ":C:\\elsewhere\\dados\\norbiqua.bd";
+  settings_.history.folder = "C:\\elsewhere\\Historico";  // the record would make the folder again
   const Run run = RunRestore("01/03/24", "31/03/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   EXPECT_FALSE(run.outcome->error_log_written);
