@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
+
 namespace vorlacim {
 
 struct CliOptions {
@@ -20,9 +22,9 @@ struct CliOptions {
   std::string last;
 };
 
-class UsageError : public std::runtime_error {
+class UsageError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // Throws UsageError.

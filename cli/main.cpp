@@ -15,6 +15,7 @@
 #include "client_library.h"
 #include "console.h"
 #include "data_module.h"
+#include "failure.h"
 #include "failure_text.h"
 #include "file_system.h"
 #include "interrupts.h"
@@ -58,7 +59,7 @@ class SqlTrace {
   explicit SqlTrace(const std::filesystem::path& file) {
     vorlacim::AppendFile opened = vorlacim::OpenPrivateForAppend(file);
     if (!opened.file) {
-      throw std::runtime_error("não foi possível abrir o arquivo de rastreio " + vorlacim::Utf8FromPath(file) +
+      throw vorlacim::Failure("não foi possível abrir o arquivo de rastreio " + vorlacim::Utf8FromPath(file) +
                                ": " + vorlacim::FileErrorText(errno));
     }
     if (opened.readable_by_others) {

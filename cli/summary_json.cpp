@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "failure.h"
 #include "failure_text.h"
 #include "file_system.h"
 #include "text_encoding.h"
@@ -12,7 +13,7 @@ namespace vorlacim {
 namespace {
 
 [[noreturn]] void FailToWrite(const std::filesystem::path& file, int error) {
-  throw std::runtime_error("não foi possível gravar o resumo em " + Utf8FromPath(file) + ": " + FileErrorText(error));
+  throw Failure("não foi possível gravar o resumo em " + Utf8FromPath(file) + ": " + FileErrorText(error));
 }
 
 }  // namespace

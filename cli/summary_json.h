@@ -13,7 +13,7 @@ namespace vorlacim {
 // and the backup databases scanned, not opened and without orders.
 std::string SummaryJson(const RunSummary& summary, bool completed);
 
-// Replaces `file` with SummaryJson; throws std::runtime_error naming it.
+// Replaces `file` with SummaryJson; throws Failure naming it.
 void WriteSummaryJson(const std::filesystem::path& file, const RunSummary& summary, bool completed);
 
 }  // namespace vorlacim

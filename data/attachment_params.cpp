@@ -11,7 +11,7 @@ std::string AttachmentParams(const ParamList& params, unsigned dialect) {
   auto add_text = [&](char tag, const std::string& value, const char* what) {
     if (value.empty()) return;
     if (value.size() > 255) {
-      throw DatabaseError("isc_attach_database", {std::string(what) + " is longer than 255 bytes"},
+      throw DatabaseError("isc_attach_database", {std::string(what) + " tem mais de 255 bytes"},
                           0, 0);
     }
     dpb += tag;

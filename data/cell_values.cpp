@@ -192,7 +192,7 @@ std::optional<ExactDecimal> DoubleToDecimal(double value) {
 }
 
 std::string Prefix(const FieldOf& from) {
-  return std::string(from.dataset) + ": field '" + std::string(from.field) + "'";
+  return std::string(from.dataset) + ": campo '" + std::string(from.field) + "'";
 }
 
 }  // namespace
@@ -235,21 +235,21 @@ std::int32_t CellInteger(const CellValue& cell, const FieldOf& from) {
       const double rounded = std::round(cell.real);  // half away from zero
       if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
             rounded <= std::numeric_limits<std::int32_t>::max())) {
-        throw DatasetError(Prefix(from) + " value " + DoubleText(cell.real) + " is out of the integer range");
+        throw DatasetError(Prefix(from) + ": o valor " + DoubleText(cell.real) + " está fora da faixa dos inteiros");
       }
       return static_cast<std::int32_t>(rounded);
     }
     case CellValue::Kind::Text:
       if (!ParseInteger(cell.text, value)) {
-        throw DatasetError(Prefix(from) + ": '" + cell.text + "' is not a valid integer value");
+        throw DatasetError(Prefix(from) + ": '" + cell.text + "' não é um número inteiro válido");
       }
       break;
     default:
-      throw DatasetError(Prefix(from) + " cannot be read as an integer");
+      throw DatasetError(Prefix(from) + ": não pode ser lido como número inteiro");
   }
   if (value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {
-    throw DatasetError(Prefix(from) + " value " + std::to_string(value) + " is out of the integer range");
+    throw DatasetError(Prefix(from) + ": o valor " + std::to_string(value) + " está fora da faixa dos inteiros");
   }
   return static_cast<std::int32_t>(value);
 }
@@ -263,7 +263,7 @@ double CellNumber(const CellValue& cell, const FieldOf& from) {
     case CellValue::Kind::Text: {
       double value = 0;
       if (!ParseNumber(cell.text, value)) {
-        throw DatasetError(Prefix(from) + ": '" + cell.text + "' is not a valid number");
+        throw DatasetError(Prefix(from) + ": '" + cell.text + "' não é um número válido");
       }
       return value;
     }
@@ -290,7 +290,7 @@ ExactDecimal CellDecimal(const CellValue& cell, const FieldOf& from) {
       break;
     default: break;
   }
-  throw DatasetError(Prefix(from) + " cannot be read as an exact decimal");
+  throw DatasetError(Prefix(from) + ": não pode ser lido como número decimal exato");
 }
 
 DateTimeRead CellDateTime(const CellValue& cell, const FieldOf& from) {
@@ -300,7 +300,7 @@ DateTimeRead CellDateTime(const CellValue& cell, const FieldOf& from) {
     case CellValue::Kind::Time:
     case CellValue::Kind::Timestamp: return cell.date_time;
     default:
-      throw DatasetError(Prefix(from) + " cannot be read as a date-time");
+      throw DatasetError(Prefix(from) + ": não pode ser lido como data e hora");
   }
 }
 

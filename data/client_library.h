@@ -8,13 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
+
 namespace vorlacim {
 
 // Why the client could not be loaded, in Portuguese for the technician: the
 // file, the folders looked in, what to install.
-class ClientLibraryError : public std::runtime_error {
+class ClientLibraryError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // Loads the client once per process: `vendor_lib` when given (a file name

@@ -90,8 +90,8 @@ auto Connection::Attached(std::string_view sql, std::span<const SqlParam> params
   } stopped{clock_};
   try {
     return run(text);
-  } catch (const DatabaseError& error) {
-    if (IsConnectionLost(error)) impl_->Drop();
+  } catch (const ConnectionLost&) {
+    impl_->Drop();
     throw;
   }
 }

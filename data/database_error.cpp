@@ -21,7 +21,7 @@ std::string Describe(const std::string& call, const std::vector<std::string>& li
 DatabaseError::DatabaseError(std::string call, std::vector<std::string> lines,
                              std::intptr_t gdscode, int sqlcode, std::string statement,
                              std::vector<std::intptr_t> codes)
-    : std::runtime_error(Describe(call, lines)),
+    : Failure(Describe(call, lines)),
       call_(std::move(call)),
       lines_(std::move(lines)),
       gdscode_(gdscode),

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "failure.h"
 
 namespace vorlacim {
 
 // A failure reported by the database client: the interpreted message lines,
 // the engine's gdscode and SQLCODE, the client call that failed and, when
 // there was one, the statement text. Never carries a password.
-class DatabaseError : public std::runtime_error {
+class DatabaseError : public Failure {
  public:
   DatabaseError(std::string call, std::vector<std::string> lines, std::intptr_t gdscode,
                 int sqlcode, std::string statement = {}, std::vector<std::intptr_t> codes = {});
@@ -34,8 +35,12 @@ class DatabaseError : public std::runtime_error {
 };
 
 // The server went away or the link broke: the attachment is dead, and only
-// a new one (the connection attaches again on its next use) can help.
-bool IsConnectionLost(const DatabaseError& error);
+// a new one (the connection attaches again on its next use) can help. The
+// one check after every client call throws this kind for those codes.
+class ConnectionLost final : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
 
 // The failures an operator meets most, told apart by the client's code so
 // that each can be explained in plain words.
@@ -52,9 +57,9 @@ DatabaseFault FaultOf(const DatabaseError& error);
 
 // A dataset misuse or a result that does not fit the dataset's field list
 // (missing column, other type), or a column name the dataset lacks.
-class DatasetError : public std::runtime_error {
+class DatasetError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 }  // namespace vorlacim

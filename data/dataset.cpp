@@ -77,7 +77,7 @@ int ClientDataSet::FindField(std::string_view field) const {
 
 int ClientDataSet::FieldIndex(std::string_view field) const {
   const int index = FindField(field);
-  if (index < 0) throw DatasetError(name_ + ": field '" + std::string(field) + "' not found");
+  if (index < 0) throw DatasetError(name_ + ": campo '" + std::string(field) + "' não encontrado");
   return index;
 }
 
@@ -98,14 +98,13 @@ void ClientDataSet::Open(ResultSet result) {
   for (std::size_t f = 0; f < table.columns.size(); ++f) {
     const Column& column = table.columns[f];
     if (map[f] < 0) {
-      throw DatasetError(name_ + ": field '" + std::string(column.name) +
-                         "' is missing from the result");
+      throw DatasetError(name_ + ": o campo '" + std::string(column.name) + "' falta no resultado");
     }
     const ResultColumn& found = result.columns[static_cast<std::size_t>(map[f])];
     if (!Fits(column, found)) {
-      throw DatasetError(name_ + ": field '" + std::string(column.name) + "' has type " +
-                         SqlTypeName(found.type) + " (scale " + std::to_string(found.scale) +
-                         "), which does not fit " + TypeName(column.type));
+      throw DatasetError(name_ + ": o campo '" + std::string(column.name) + "' veio com o tipo " +
+                         SqlTypeName(found.type) + " (escala " + std::to_string(found.scale) +
+                         "), que não cabe em " + TypeName(column.type));
     }
   }
 
@@ -140,7 +139,7 @@ void ClientDataSet::First() { current_ = 0; }
 bool ClientDataSet::Eof() const { return !active_ || current_ >= result_.rows.size(); }
 
 void ClientDataSet::Next() {
-  if (!active_) throw DatasetError(name_ + ": cannot move on a closed dataset");
+  if (!active_) throw DatasetError(name_ + ": não é possível avançar num conjunto de dados fechado");
   if (current_ < result_.rows.size()) ++current_;
 }
 

@@ -183,7 +183,7 @@ CellValue ReadCell(const XSQLVAR& var, Database& db, Transaction& tr, const std:
       break;
   }
   throw DatabaseError("isc_dsql_fetch",
-                      {"column " + AliasOf(var) + " has a type this program cannot read (" +
+                      {"a coluna " + AliasOf(var) + " tem um tipo que este programa não sabe ler (" +
                        std::to_string(var.sqltype & ~1) + ")"},
                       0, 0, sql);
 }

@@ -85,8 +85,8 @@ void ParamBuffers::Bind(std::span<const SqlParam> params, const std::string& sql
   XSQLDA* in = in_.get();
   if (params.size() != static_cast<std::size_t>(in->sqld)) {
     throw DatabaseError("isc_dsql_execute",
-                        {"the statement takes " + std::to_string(in->sqld) + " parameters, " +
-                         std::to_string(params.size()) + " were given"},
+                        {"o comando recebe " + std::to_string(in->sqld) + " parâmetros, mas " +
+                         std::to_string(params.size()) + " foram dados"},
                         0, 0, sql);
   }
   for (std::size_t i = 0; i < params.size(); ++i) {
@@ -108,7 +108,7 @@ void ParamBuffers::Bind(std::span<const SqlParam> params, const std::string& sql
       case SqlParam::Kind::Text: {
         if (param.text.size() > kMaxTextParam) {
           throw DatabaseError("isc_dsql_execute",
-                              {"parameter " + std::to_string(i + 1) + " is longer than " +
+                              {"o parâmetro " + std::to_string(i + 1) + " tem mais de " +
                                std::to_string(kMaxTextParam) + " bytes"},
                               0, 0, sql);
         }
@@ -161,7 +161,7 @@ ResultSet Fetch(Database& db, Transaction& tr, Statement& executed, XSQLDA* da, 
     if (rc == 100) break;  // no more rows
     if (rc != 0) {
       check(status, "isc_dsql_fetch", sql);
-      throw DatabaseError("isc_dsql_fetch", {"fetch failed"}, rc, 0, sql);
+      throw DatabaseError("isc_dsql_fetch", {"a leitura das linhas falhou"}, rc, 0, sql);
     }
     auto& row = result.rows.emplace_back();
     row.reserve(static_cast<std::size_t>(da->sqld));

@@ -5,8 +5,11 @@
 
 namespace vorlacim {
 
-bool IsConnectionLost(const DatabaseError& error) {
-  switch (error.gdscode()) {
+namespace {
+
+// The codes of a dead attachment.
+bool IsConnectionLostCode(std::intptr_t gdscode) {
+  switch (gdscode) {
     case isc_network_error:
     case isc_net_read_err:
     case isc_net_write_err:
@@ -19,11 +22,13 @@ bool IsConnectionLost(const DatabaseError& error) {
   }
 }
 
+}  // namespace
+
 DatabaseFault FaultOf(const DatabaseError& error) {
   for (const std::intptr_t code : error.codes()) {
     if (code == isc_already_opened || code == isc_lock_dir_access) return DatabaseFault::OpenedByAnotherEngine;
   }
-  if (IsConnectionLost(error) || error.gdscode() == isc_conn_lost) {
+  if (IsConnectionLostCode(error.gdscode()) || error.gdscode() == isc_conn_lost) {
     // At attach nobody answered; later the link broke.
     return error.gdscode() == isc_network_error && error.call() == "isc_attach_database"
                ? DatabaseFault::ServerUnreachable
@@ -53,8 +58,7 @@ DatabaseFault FaultOf(const DatabaseError& error) {
 
 namespace vorlacim::fb {
 
-DatabaseError MakeError(const ISC_STATUS* status, std::string_view call,
-                        std::string_view statement) {
+void ThrowError(const ISC_STATUS* status, std::string_view call, std::string_view statement) {
   std::vector<std::string> lines;
   std::array<char, 1024> buffer{};
   const ISC_STATUS* cursor = status;
@@ -70,8 +74,12 @@ DatabaseError MakeError(const ISC_STATUS* status, std::string_view call,
     if (kind == isc_arg_gds) codes.push_back(at[1]);
     at += kind == isc_arg_cstring ? 3 : 2;
   }
-  return DatabaseError(std::string(call), std::move(lines), gdscode, sqlcode,
-                       std::string(statement), std::move(codes));
+  if (IsConnectionLostCode(gdscode)) {
+    throw ConnectionLost(std::string(call), std::move(lines), gdscode, sqlcode, std::string(statement),
+                         std::move(codes));
+  }
+  throw DatabaseError(std::string(call), std::move(lines), gdscode, sqlcode, std::string(statement),
+                      std::move(codes));
 }
 
 }  // namespace vorlacim::fb

@@ -18,13 +18,13 @@ struct Status {
   bool failed() const { return vector[0] == 1 && vector[1] != 0; }
 };
 
-// The error the status vector describes, with the call and the statement.
-DatabaseError MakeError(const ISC_STATUS* status, std::string_view call,
-                        std::string_view statement = {});
+// Throws the error the status vector describes, with the call and the
+// statement: ConnectionLost for a dead attachment, else DatabaseError.
+[[noreturn]] void ThrowError(const ISC_STATUS* status, std::string_view call, std::string_view statement = {});
 
-// Throws MakeError(...) when the call reported a failure.
+// The one check after every client call.
 inline void check(const Status& status, std::string_view call, std::string_view statement = {}) {
-  if (status.failed()) throw MakeError(status.vector, call, statement);
+  if (status.failed()) ThrowError(status.vector, call, statement);
 }
 
 }  // namespace vorlacim::fb

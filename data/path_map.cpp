@@ -120,7 +120,7 @@ void AppendResolved(std::filesystem::path& out, std::filesystem::path disk_folde
 }  // namespace
 
 UnmappedPathError::UnmappedPathError(const std::string& windows_path)
-    : std::runtime_error("Unidade não mapeada: " + windows_path) {}
+    : Failure("Unidade não mapeada: " + windows_path) {}
 
 std::filesystem::path MapWindowsPath(std::string_view windows_path, const DriveMap& map) {
   if constexpr (kRunsOnWindows) {

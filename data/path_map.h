@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "failure.h"
+
 namespace vorlacim {
 
 // Where the program does not run on Windows, the drive map turns a drive
@@ -16,7 +18,7 @@ struct DriveMap {
 };
 
 // A Windows path that no entry of the drive map covers.
-class UnmappedPathError : public std::runtime_error {
+class UnmappedPathError : public Failure {
  public:
   explicit UnmappedPathError(const std::string& windows_path);
 };

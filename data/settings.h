@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "param_list.h"
 #include "path_map.h"
 
@@ -36,9 +37,9 @@ struct Settings {
 
 // A malformed file, an unknown section or key, or a relative drive folder.
 // The message names the file and the line.
-class SettingsError : public std::runtime_error {
+class SettingsError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // A missing file means every default. Throws SettingsError.

@@ -8,7 +8,7 @@ SqlQuery::SqlQuery(std::string name, Connection& connection, const Table& table)
     : name_(std::move(name)), connection_(connection), table_(table) {}
 
 void SqlQuery::SetCommandText(std::string text) {
-  if (active_) throw DatasetError(name_ + ": the command text cannot change while it is open");
+  if (active_) throw DatasetError(name_ + ": o texto da consulta não pode mudar enquanto ela está aberta");
   text_ = std::move(text);
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "failure.h"
 #include "failure_text.h"
 #include "file_system.h"
 #include "text_encoding.h"
@@ -13,7 +14,7 @@ namespace vorlacim {
 namespace {
 
 [[noreturn]] void Fail(const std::filesystem::path& file, const std::string& reason) {
-  throw std::runtime_error("Não foi possível gravar o arquivo de log " + Utf8FromPath(file) + ": " + reason);
+  throw Failure("Não foi possível gravar o arquivo de log " + Utf8FromPath(file) + ": " + reason);
 }
 
 [[noreturn]] void Fail(const std::filesystem::path& file, int error) { Fail(file, FileErrorText(error)); }

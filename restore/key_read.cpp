@@ -7,8 +7,10 @@ namespace vorlacim {
 ResultSet SelectByKey(PreparedQuery& prepared, const KeyQuery& query) {
   try {
     return prepared.Select(query.Params());
-  } catch (const DatabaseError& error) {
-    if (IsConnectionLost(error)) throw;
+  } catch (const ConnectionLost&) {
+    throw;
+  } catch (const DatabaseError&) {
+    // The literal form decides.
   }
   return prepared.GetConnection().Select(query.Text());
 }

@@ -55,7 +55,7 @@ LivePresence::TableState& LivePresence::StateOf(const Table& table) {
   for (std::size_t i = 0; i < kPresenceTables; ++i) {
     if (kTables[i] == &table) return tables_[i];
   }
-  throw DatasetError("no presence test for table " + std::string(table.name));
+  throw DatasetError("não há teste de presença para a tabela " + std::string(table.name));
 }
 
 LivePresence::Key LivePresence::KeyOf(const Table& table, const ClientDataSet& row) {
@@ -87,8 +87,9 @@ std::optional<LiveOrderHeader> LivePresence::Header() {
     const ResultSet result = header_query_->Select(params);
     if (result.rows.empty()) return std::nullopt;
     return HeaderOf(result.rows[0].at(0), result.rows[0].at(1));
-  } catch (const DatabaseError& error) {
-    if (IsConnectionLost(error)) throw;
+  } catch (const ConnectionLost&) {
+    throw;
+  } catch (const DatabaseError&) {
     return std::nullopt;
   }
 }
@@ -152,11 +153,11 @@ void LivePresence::ReadOrderKeys() {
   ResultSet result;
   try {
     result = order_query_->Select(params);
-  } catch (const DatabaseError& error) {
+  } catch (const ConnectionLost&) {
+    throw;  // ends the run as the per-row query would
+  } catch (const DatabaseError&) {
     // Refused for this order's key (too long for a column, say): the
-    // per-row queries decide for the rest of the order. A lost server ends
-    // the run as the per-row query would.
-    if (IsConnectionLost(error)) throw;
+    // per-row queries decide for the rest of the order.
     order_refused_ = true;
     return;
   }

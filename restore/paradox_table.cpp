@@ -285,7 +285,7 @@ std::vector<std::string> DecodeRecord(const TableBytes& b, std::size_t at, const
 }  // namespace
 
 TableError::TableError(Kind kind, std::filesystem::path file, std::string reason)
-    : std::runtime_error(Worded("tabela Paradox", kind, file, reason)),
+    : Failure(Worded("tabela Paradox", kind, file, reason)),
       kind_(kind),
       file_(std::move(file)),
       reason_(std::move(reason)) {}

@@ -14,13 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "failure.h"
+
 namespace vorlacim::paradox {
 
 // Why a table could not be read, in Portuguese. Its users word it for the
 // table they know: Message("tabela de estações") gives "Tabela de estações
 // danificada: FILE (reason)", "Não foi possível ler a tabela de estações
 // FILE (reason)" or "Não foi possível abrir a ..."; what() says "tabela Paradox".
-class TableError : public std::runtime_error {
+class TableError : public Failure {
  public:
   enum class Kind {
     CannotOpen,  // no such file, or not allowed to open it

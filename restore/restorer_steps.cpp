@@ -151,8 +151,7 @@ void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientData
     ctx.Emit(event);
     ctx.log.Append(std::string(failure_line));
     ctx.log.Append(statement);
-    const auto* database = dynamic_cast<const DatabaseError*>(&error);
-    if (database != nullptr && IsConnectionLost(*database)) throw;
+    if (dynamic_cast<const ConnectionLost*>(&error) != nullptr) throw;
     return;
   }
   ctx.Emit(event);

@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "failure.h"
+
 namespace vorlacim {
 
 // The stations table cannot be opened, is damaged, or lacks a column.
-class StationsTableError : public std::runtime_error {
+class StationsTableError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // The Paradox stations table "estacoes.DB", read whole at Open by our own

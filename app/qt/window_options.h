@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "failure.h"
+
 namespace vorlacim::app {
 
 // The window program's own options; Qt's (-platform, ...) are taken by Qt
@@ -19,9 +21,9 @@ struct WindowOptions {
 };
 
 // A fault in the arguments, told in one line (UTF-8).
-class WindowUsageError : public std::runtime_error {
+class WindowUsageError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // `args` without the program's name.

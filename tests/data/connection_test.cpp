@@ -180,7 +180,14 @@ TEST_F(ConnectionTest, CommonFailuresAreToldApart) {
     Connection victim("BkpPed", ParamsFor(first_));
     const auto id = victim.Select("select current_connection from rdb$database").rows.at(0).at(0).integer;
     held.ExecuteDirect("delete from mon$attachments where mon$attachment_id = " + std::to_string(id));
-    EXPECT_EQ(fault_of(victim, touch), DatabaseFault::ConnectionLost);
+    // Its own type, from the one check; the dead attachment is let go.
+    try {
+      victim.ExecuteDirect(touch);
+      ADD_FAILURE() << "no failure";
+    } catch (const ConnectionLost& e) {
+      EXPECT_EQ(FaultOf(e), DatabaseFault::ConnectionLost);
+    }
+    EXPECT_FALSE(victim.Connected());
   }
 }
 

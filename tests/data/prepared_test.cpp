@@ -102,7 +102,7 @@ TEST_F(PreparedTest, FailuresCarryTheStatementAndLeaveTheConnectionUsable) {
       ADD_FAILURE() << "ran";
     } catch (const DatabaseError& e) {
       EXPECT_EQ(e.statement(), k.sql);
-      EXPECT_FALSE(IsConnectionLost(e));
+      EXPECT_EQ(dynamic_cast<const ConnectionLost*>(&e), nullptr);
     }
   }
   EXPECT_NO_THROW(PreparedQuery(c, "select k from t where k = ?").Select(one));
