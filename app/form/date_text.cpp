@@ -18,10 +18,16 @@ int After(int position) { return IsSlash(position + 1) ? position + 2 : position
 
 }  // namespace
 
-std::string DateText::Shown() const {
+std::string DateText::Shown(bool focused) const {
+  if (!focused) return text_;
   std::string shown = text_;
   std::replace(shown.begin(), shown.end(), ' ', kUntyped);
   return shown;
+}
+
+int DateText::CaretForClick(int position) const {
+  const bool no_digit = std::none_of(text_.begin(), text_.end(), [](char c) { return IsDigit(c); });
+  return no_digit ? 0 : std::clamp(position, 0, kLength);
 }
 
 bool DateText::YearComplete() const { return IsDigit(text_[kYearStart]) && IsDigit(text_[kYearStart + 1]); }
@@ -43,7 +49,9 @@ void DateText::ClearSelection() {
 
 void DateText::Changed(const std::string& before) {
   anchor_ = cursor_;
-  if (text_ != before) touched_ = true;
+  if (text_ == before) return;
+  touched_ = true;
+  ++edits_;
 }
 
 bool DateText::Type(char32_t c) {
@@ -105,11 +113,13 @@ void DateText::Paste(std::string_view text) {
 }
 
 void DateText::SetText(std::string_view text) {
+  const std::string before = text_;
   text_ = kUntouchedText;
   for (int p = 0; p < kLength && p < static_cast<int>(text.size()); ++p) {
     if (!IsSlash(p) && IsDigit(text[p])) text_[p] = text[p];
   }
   cursor_ = anchor_ = kLength;
+  if (text_ != before) ++edits_;
 }
 
 }  // namespace vorlacim::form

@@ -15,11 +15,17 @@ class DateText {
   static constexpr char kUntyped = '_';           // how the field shows a position not typed
   static constexpr const char* kUntouchedText = "  /  /  ";
 
-  // What the field shows: "01/_2/24".
-  std::string Shown() const;
+  // What the field shows: "01/_2/24" while it has the focus, the mask's
+  // place holders as blanks without it: "01/ 2/24".
+  std::string Shown(bool focused = true) const;
   // What the run gets: a blank in every untyped position, "01/ 2/24".
   const std::string& FieldText() const { return text_; }
   int Cursor() const { return cursor_; }
+  // Where a click at `position` leaves the caret: on the first digit place
+  // while the field holds no digit, as a mask puts it; otherwise where clicked.
+  int CaretForClick(int position) const;
+  // Counts the changes of the text, whatever made them.
+  int Edits() const { return edits_; }
 
   bool Touched() const { return touched_; }
   bool YearComplete() const;
@@ -53,6 +59,7 @@ class DateText {
   int cursor_ = 0;
   int anchor_ = 0;
   bool touched_ = false;
+  int edits_ = 0;
 };
 
 }  // namespace vorlacim::form

@@ -60,10 +60,10 @@ Update RestoreForm::Press() {
   // Refused before anything is read or written: no log line, no file replaced.
   const PeriodCheck checked = CheckPeriod(first_.FieldText(), last_.FieldText());
   if (const auto* problem = std::get_if<PeriodProblem>(&checked)) {
-    status_ = problem->message;
-    update.focus = ControlOf(problem->field);
+    Refuse(*problem, update);
     return update;
   }
+  refusal_.reset();
   mode_ = preview_ ? RunMode::Preview : RunMode::Restore;
   // The run starts by clearing its own log; the pane follows it.
   update.clear_pane = true;
@@ -75,6 +75,25 @@ Update RestoreForm::Press() {
   worker_->Start(std::get<Period>(checked), mode_);
   state_ = RunState::Running;
   return update;
+}
+
+// Nothing of the last run stays in view beside a refusal: it would read as
+// this period's outcome.
+void RestoreForm::Refuse(const PeriodProblem& problem, Update& update) {
+  update.clear_pane = true;
+  summary_.clear();
+  last_counts_ = RunSummary{};
+  progress_ = 0;
+  waiting_.reset();
+  status_.clear();
+  refusal_ = Refusal{problem.field, Date(problem.field).Edits(),
+                     {{SummaryPiece{SummaryPiece::Look::Alarm, problem.message}}}};
+  update.focus = ControlOf(problem.field);
+}
+
+const std::vector<SummaryRow>& RestoreForm::Summary() const {
+  if (refusal_ && Date(refusal_->field).Edits() == refusal_->edits) return refusal_->rows;
+  return summary_;
 }
 
 void RestoreForm::RequestStop(RunState next) {
@@ -136,6 +155,11 @@ Update RestoreForm::Poll() {
     waiting_ = WaitText(worker_->Backend().StatementElapsed());
   }
   return update;
+}
+
+Update RestoreForm::AwaitEnding() {
+  if (worker_) worker_->WaitForEnding();
+  return Poll();
 }
 
 void RestoreForm::TakeEnding(RunEnding& ending, Update& update) {

@@ -13,8 +13,19 @@
 
 namespace vorlacim::form {
 
-// The controls the form may ask the view to focus.
-enum class Control { FirstDate, LastDate, RestoreButton };
+// The window's controls; the form asks the view to focus the first three.
+enum class Control {
+  FirstDate,
+  LastDate,
+  RestoreButton,
+  PeriodLabel,
+  ToLabel,
+  Pane,
+  ExitButton,
+  StopButton,
+  PreviewBox,
+  Summary,
+};
 
 // Idle: waiting for the operator. Running: a run or a preview goes on.
 // Stopping: the operator asked it to stop; the order in hand finishes.
@@ -80,6 +91,9 @@ class RestoreForm {
   // when the worker wakes the view and on a timer (a second or less) during a run.
   Update Poll();
   Update FailureReportClosed();
+  // Blocks until the run going on has ended, then does what Poll does: for
+  // the session's end, where the window may not wait on its message loop.
+  Update AwaitEnding();
 
   RunState State() const { return state_; }
   // The worker still runs, or its ending is not taken yet.
@@ -87,13 +101,17 @@ class RestoreForm {
   // The status line.
   const std::string& Status() const { return waiting_ ? *waiting_ : status_; }
   int Progress() const { return progress_; }
-  const std::vector<SummaryRow>& Summary() const { return summary_; }
+  // The last run's summary, or a refused period in red until its field is edited.
+  const std::vector<SummaryRow>& Summary() const;
   bool Preview() const { return preview_; }
   bool RestoreEnabled() const { return state_ == RunState::Idle && worker_ != nullptr; }
   bool PreviewEnabled() const { return state_ == RunState::Idle; }
   bool StopEnabled() const { return state_ == RunState::Running; }
+  // The view polls every kPollPeriod while this holds.
+  bool Polling() const { return state_ != RunState::Idle || Running(); }
 
  private:
+  void Refuse(const PeriodProblem& problem, Update& update);
   void TakeEnding(RunEnding& ending, Update& update);
   void EndRun(Update& update, bool completed);
   void RequestStop(RunState next);
@@ -110,6 +128,13 @@ class RestoreForm {
   int progress_ = 0;
   std::vector<SummaryRow> summary_;
   RunSummary last_counts_;  // from the latest progress: what a failed run did before it stopped
+  // A refused period: its field, that field's edits when it was refused, and what the summary says.
+  struct Refusal {
+    PeriodField field;
+    int edits;
+    std::vector<SummaryRow> rows;
+  };
+  std::optional<Refusal> refusal_;
 };
 
 }  // namespace vorlacim::form

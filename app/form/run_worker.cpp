@@ -15,6 +15,7 @@ bool RunWorker::Start(const Period& period, RunMode mode) {
     std::lock_guard lock(mutex_);
     pending_ = RunReports{};
     woken_ = false;
+    ended_ = false;
   }
   thread_ = std::thread([this, period, mode, stop = stop_.get_token()] { Work(period, mode, stop); });
   return true;
@@ -43,6 +44,8 @@ void RunWorker::Work(const Period& period, RunMode mode, std::stop_token stop) {
   }
   std::lock_guard lock(mutex_);
   pending_.ending = std::move(ending);
+  ended_ = true;
+  ending_posted_.notify_all();
   WakeLocked();
 }
 
@@ -53,6 +56,11 @@ void RunWorker::WakeLocked() {
 }
 
 void RunWorker::RequestStop() { stop_.request_stop(); }
+
+void RunWorker::WaitForEnding() {
+  std::unique_lock lock(mutex_);
+  ending_posted_.wait(lock, [this] { return ended_; });
+}
 
 RunReports RunWorker::Take() {
   RunReports reports;

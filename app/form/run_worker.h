@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,9 @@ class RunWorker {
   RunReports Take();
   // The run ends after the order in hand, even when asked before it began.
   void RequestStop();
+  // Blocks until the run going on has reported its ending (at once when none
+  // goes on); the ending is then Take's.
+  void WaitForEnding();
 
   RunBackend& Backend() const { return backend_; }
 
@@ -71,6 +75,8 @@ class RunWorker {
   std::mutex mutex_;  // guards what follows
   RunReports pending_;
   bool woken_ = false;
+  bool ended_ = true;  // no run going, or its ending posted
+  std::condition_variable ending_posted_;
 };
 
 }  // namespace vorlacim::form

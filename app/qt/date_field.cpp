@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace vorlacim::app {
@@ -18,7 +19,7 @@ DateField::DateField(form::DateText& text, QWidget* parent) : QLineEdit(parent),
   connect(this, &QLineEdit::textChanged, this, [this](const QString& shown) {
     if (showing_) return;
     text_.SetText(shown.toStdString());
-    ShowText();
+    TextChanged();
   });
   ShowText();
 }
@@ -35,9 +36,26 @@ void DateField::SelectionToText() {
 
 void DateField::ShowText() {
   showing_ = true;
-  setText(QString::fromStdString(text_.Shown()));
+  setText(QString::fromStdString(text_.Shown(hasFocus())));
   setCursorPosition(text_.Cursor());
   showing_ = false;
+}
+
+void DateField::TextChanged() {
+  ShowText();
+  if (edited_) edited_();
+}
+
+void DateField::focusInEvent(QFocusEvent* event) {
+  ShowText();  // the place holders, before a Tab selects the text
+  QLineEdit::focusInEvent(event);
+}
+
+void DateField::mousePressEvent(QMouseEvent* event) {
+  QLineEdit::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  const int caret = text_.CaretForClick(cursorPosition());
+  if (caret != cursorPosition()) setCursorPosition(caret);
 }
 
 bool DateField::focusNextPrevChild(bool next) {
@@ -47,6 +65,7 @@ bool DateField::focusNextPrevChild(bool next) {
 
 void DateField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  ShowText();
   // Leaving the window (another program, a menu) is not leaving the field.
   const Qt::FocusReason reason = event->reason();
   if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || MayLeave()) return;
@@ -81,7 +100,7 @@ void DateField::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);  // the caret, the selection, copying
     return;
   }
-  ShowText();
+  TextChanged();
 }
 
 }  // namespace vorlacim::app

@@ -21,20 +21,26 @@ class DateField : public QLineEdit {
   QString FieldText() const { return QString::fromStdString(text_.FieldText()); }
   // Asked before the focus leaves the field; false keeps it there.
   void SetLeaveCheck(std::function<bool()> may_leave) { may_leave_ = std::move(may_leave); }
+  // Called after every change of the text, for the window to show the form anew.
+  void SetEdited(std::function<void()> edited) { edited_ = std::move(edited); }
 
  protected:
   bool focusNextPrevChild(bool next) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   bool MayLeave() const { return !may_leave_ || may_leave_(); }
   // Hands the caret and selection to the text before an edit.
   void SelectionToText();
   void ShowText();
+  void TextChanged();
 
   form::DateText& text_;
   std::function<bool()> may_leave_;
+  std::function<void()> edited_;
   bool showing_ = false;  // the field's own setText, not one from outside
 };
 

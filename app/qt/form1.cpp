@@ -20,39 +20,50 @@
 #include <QWindow>
 
 #include "date_field.h"
+#include "form_layout.h"
 
 namespace vorlacim::app {
 namespace {
 
-const QColor kNavy(0, 0, 128);
-const QColor kRed(255, 0, 0);
-// The log pane starts below the preview box; the summary sits under the pane.
-constexpr int kPaneTop = 92;
-constexpr int kSummaryHeight = 56;  // three lines: many failures wrap the first
-constexpr int kTickMs = 250;        // the seconds of a long wait count on the status line
-// The controls of the top row keep their places; below that size they would
-// be cut off. The pane and the summary take what is left.
-constexpr int kMinClientWidth = 903 + 12;  // Sair's right edge and a margin
-constexpr int kMinClientHeight = kPaneTop + 100 + 4 + kSummaryHeight + 8;
+QColor Colour(const form::Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
-QFont CaptionFont() {
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(16);
-  font.setBold(true);
-  return font;
+QFont FontOf(form::FontKind kind, const QFont& plain) {
+  switch (kind) {
+    case form::FontKind::Caption: {
+      QFont font(QStringLiteral("Arial"));
+      font.setPixelSize(form::kCaptionFontPixels);
+      font.setBold(true);
+      return font;
+    }
+    case form::FontKind::Log: {
+      QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+      font.setPixelSize(form::kLogFontPixels);
+      return font;
+    }
+    case form::FontKind::Field:
+    case form::FontKind::Plain:
+      break;
+  }
+  return plain;
 }
 
+// Only an enabled control shows its own colour: a disabled one looks it.
 void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = widget->palette();
-  palette.setColor(role, colour);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, role, colour);
+  }
   widget->setPalette(palette);
 }
 
+QRect Rect(const form::Box& box) { return QRect(box.left, box.top, box.width, box.height); }
+
 bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 QString SummaryHtml(const std::vector<form::SummaryRow>& lines) {
+  const QString alarm = Colour(form::kAlarm).name();
   QStringList shown;
   for (const form::SummaryRow& line : lines) {
     QString html;
@@ -62,13 +73,14 @@ QString SummaryHtml(const std::vector<form::SummaryRow>& lines) {
         case form::SummaryPiece::Look::Plain: html += text; break;
         case form::SummaryPiece::Look::Strong: html += QStringLiteral("<b>%1</b>").arg(text); break;
         case form::SummaryPiece::Look::Alarm:
-          html += QStringLiteral("<span style=\"color:#c00000; font-weight:bold\">%1</span>").arg(text);
+          html += QStringLiteral("<span style=\"color:%1; font-weight:bold\">%2</span>").arg(alarm, text);
           break;
       }
     }
     shown << html;
   }
-  return shown.join(QStringLiteral("<br>"));
+  // The blanks of a refused date keep their places.
+  return QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>").arg(shown.join(QStringLiteral("<br>")));
 }
 
 }  // namespace
@@ -77,76 +89,52 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("  ") + Text(form::kTitle));
   auto* client = new QWidget(this);
-  client->setMinimumSize(kMinClientWidth, kMinClientHeight);
+  client->setMinimumSize(form::kMinClientWidth, form::kMinClientHeight);
   setCentralWidget(client);
 
-  btn1_ = new QPushButton(QStringLiteral("Restaurar os pedidos deste período"), client);
-  btn1_->setObjectName(QStringLiteral("btn1"));
-  btn1_->setGeometry(315, 19, 384, 41);
-  btn1_->setFont(CaptionFont());
-  SetTextColour(btn1_, QPalette::ButtonText, kNavy);
-
-  lbl1_ = new QLabel(QStringLiteral("Período"), client);
-  lbl1_->setObjectName(QStringLiteral("lbl1"));
-  lbl1_->move(33, 26);
-  lbl1_->setFont(CaptionFont());
-  SetTextColour(lbl1_, QPalette::WindowText, kNavy);
-  lbl1_->adjustSize();
-
+  btn1_ = new QPushButton(client);
   medt1_ = new DateField(form_.Date(PeriodField::First), client);
-  medt1_->setObjectName(QStringLiteral("medt1"));
-  medt1_->setGeometry(104, 25, 76, 28);
-
-  lbl2_ = new QLabel(QStringLiteral("a"), client);
-  lbl2_->setObjectName(QStringLiteral("lbl2"));
-  lbl2_->move(194, 26);
-  lbl2_->setFont(CaptionFont());
-  SetTextColour(lbl2_, QPalette::WindowText, kNavy);
+  medt2_ = new DateField(form_.Date(PeriodField::Last), client);
+  mmo1_ = new QPlainTextEdit(client);
+  btn2_ = new QPushButton(client);
+  btn3_ = new QPushButton(client);
+  chk1_ = new QCheckBox(client);
+  lbl1_ = new QLabel(client);
+  lbl2_ = new QLabel(client);
+  summary_ = new QLabel(client);
+  QWidget* previous_stop = nullptr;
+  for (const form::ControlPlace& place : form::kControls) {
+    QWidget* widget = ControlWidget(place.control);
+    widget->setObjectName(Text(place.name));
+    widget->setGeometry(Rect(place.box));
+    widget->setFont(FontOf(place.font, widget->font()));
+    const QString caption = Text(place.caption);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      button->setText(caption);
+      if (place.colour) SetTextColour(button, QPalette::ButtonText, Colour(*place.colour));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(caption);
+      if (place.colour) SetTextColour(label, QPalette::WindowText, Colour(*place.colour));
+    }
+    if (place.tab_stop) {
+      if (previous_stop != nullptr) setTabOrder(previous_stop, widget);
+      previous_stop = widget;
+    } else if (qobject_cast<QAbstractButton*>(widget) != nullptr) {
+      widget->setFocusPolicy(Qt::NoFocus);
+    }
+  }
+  // The labels take the width their font draws, from the table's left edge.
+  lbl1_->adjustSize();
   lbl2_->adjustSize();
 
-  medt2_ = new DateField(form_.Date(PeriodField::Last), client);
-  medt2_->setObjectName(QStringLiteral("medt2"));
-  medt2_->setGeometry(215, 25, 76, 28);
-
-  mmo1_ = new QPlainTextEdit(client);
-  mmo1_->setObjectName(QStringLiteral("mmo1"));
-  mmo1_->setGeometry(33, kPaneTop, 872, 449 - (kPaneTop - 72) - kSummaryHeight - 4);
-  // 11 px: the preview's heading, the run log's longest line of its own, fits
-  // the pane's width at the window's first size.
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  fixed.setPixelSize(11);
-  mmo1_->setFont(fixed);
   mmo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   mmo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmo1_->setTabChangesFocus(true);
-  mmo1_->setPlainText(QStringLiteral("mmo1"));
+  mmo1_->setPlainText(Text(form::PlaceOf(form::Control::Pane).caption));
 
-  btn2_ = new QPushButton(QStringLiteral("Sair"), client);
-  btn2_->setObjectName(QStringLiteral("btn2"));
-  btn2_->setGeometry(736, 19, 167, 41);
-  btn2_->setFont(CaptionFont());
-  SetTextColour(btn2_, QPalette::ButtonText, kRed);
-
-  // Out of the Tab chain, as the preview box: the keyboard path of a run
-  // stays as it was, and a disabled Parar never holds the focus. Alt+P or Esc.
-  btn3_ = new QPushButton(QStringLiteral("&Parar"), client);
-  btn3_->setObjectName(QStringLiteral("btn3"));
-  btn3_->setGeometry(736, 64, 167, 24);
-  btn3_->setFont(CaptionFont());
-  btn3_->setFocusPolicy(Qt::NoFocus);
-
-  // Alt+S ticks it.
-  chk1_ = new QCheckBox(QStringLiteral("&Somente simular (não grava nada)"), client);
-  chk1_->setObjectName(QStringLiteral("chk1"));
-  chk1_->setGeometry(315, 64, 384, 22);
-  chk1_->setFocusPolicy(Qt::NoFocus);
-
-  summary_ = new QLabel(client);
-  summary_->setObjectName(QStringLiteral("summary"));
   summary_->setTextFormat(Qt::RichText);
   summary_->setWordWrap(true);
   summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  summary_->setGeometry(33, mmo1_->geometry().bottom() + 5, 872, kSummaryHeight);
 
   // Outside the run log: where the run is and how it ended.
   status_ = new QLabel(this);
@@ -160,16 +148,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   statusBar()->addPermanentWidget(progress_);
 
   ticks_ = new QTimer(this);
-  ticks_->setInterval(kTickMs);
+  ticks_->setInterval(form::kPollPeriod);
   connect(ticks_, &QTimer::timeout, this, [this] { Apply(form_.Poll()); });
 
   // Enter presses a focused button, as it does in a dialog.
   btn1_->setAutoDefault(true);
   btn2_->setAutoDefault(true);
-  setTabOrder(btn1_, medt1_);
-  setTabOrder(medt1_, medt2_);
-  setTabOrder(medt2_, mmo1_);
-  setTabOrder(mmo1_, btn2_);
 
   medt1_->installEventFilter(this);
   medt2_->installEventFilter(this);
@@ -178,14 +162,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   client->installEventFilter(this);
   medt1_->SetLeaveCheck([this] {
     const bool may = form_.MayLeave(PeriodField::First);
-    Show();
+    ShowForm();
     return may;
   });
   medt2_->SetLeaveCheck([this] {
     const bool may = form_.MayLeave(PeriodField::Last);
-    Show();
+    ShowForm();
     return may;
   });
+  medt1_->SetEdited([this] { ShowForm(); });
+  medt2_->SetEdited([this] { ShowForm(); });
   connect(btn1_, &QPushButton::clicked, this, &TForm1::btn1Click);
   connect(btn2_, &QPushButton::clicked, this, &TForm1::btn2Click);
   connect(btn3_, &QPushButton::clicked, this, &TForm1::btn3Click);
@@ -194,8 +180,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   connect(escape, &QShortcut::activated, this, &TForm1::btn3Click);
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm1::FocusWindowChanged);
 
-  resize(948, 574);
-  Show();
+  resize(form::kClientWidth, form::kClientHeight);
+  ShowForm();
 }
 
 TForm1::~TForm1() { SetEngine(nullptr); }
@@ -211,7 +197,7 @@ void TForm1::SetEngine(RestoreEngine* engine) {
       QMetaObject::invokeMethod(this, [this] { Apply(form_.Poll()); }, Qt::QueuedConnection);
     });
   }
-  Show();
+  ShowForm();
 }
 
 void TForm1::FormActivate() { Apply(form_.Activate()); }
@@ -255,10 +241,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::Resize && watched == centralWidget()) {
     // The log pane takes whatever room the window gives it.
     const QSize client = centralWidget()->size();
-    const int width = std::max(200, client.width() - 33 - 43);
-    const int height = std::max(100, client.height() - kPaneTop - kSummaryHeight - 24);
-    mmo1_->resize(width, height);
-    summary_->setGeometry(33, kPaneTop + height + 4, width, kSummaryHeight);
+    const form::Stretched boxes = form::StretchedBoxes(client.width(), client.height());
+    mmo1_->setGeometry(Rect(boxes.pane));
+    summary_->setGeometry(Rect(boxes.summary));
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -302,28 +287,28 @@ QWidget* TForm1::ControlWidget(form::Control control) const {
     case form::Control::FirstDate: return medt1_;
     case form::Control::LastDate: return medt2_;
     case form::Control::RestoreButton: return btn1_;
+    case form::Control::PeriodLabel: return lbl1_;
+    case form::Control::ToLabel: return lbl2_;
+    case form::Control::Pane: return mmo1_;
+    case form::Control::ExitButton: return btn2_;
+    case form::Control::StopButton: return btn3_;
+    case form::Control::PreviewBox: return chk1_;
+    case form::Control::Summary: return summary_;
   }
   return medt1_;
 }
 
-void TForm1::Apply(form::Update update) {
-  if (update.clear_pane) mmo1_->clear();
-  if (!update.lines.empty()) {
-    QStringList lines;
-    for (const std::string& line : update.lines) lines << Text(line);
-    mmo1_->appendPlainText(lines.join(u'\n'));
-  }
-  Show();
-  if (update.focus) {
-    ControlWidget(*update.focus)->setFocus(update.focus_along_path ? Qt::TabFocusReason : Qt::OtherFocusReason);
-  }
-  if (update.finished) emit RunFinished(*update.finished);
-  if (update.failure_report) ShowFailureReport(*update.failure_report);
-  if (update.ask_close) Apply(form_.AnswerClose(AskClose()));
-  if (update.close) close();
+void TForm1::Apply(form::Update update) { form::ApplyUpdate(form_, *this, std::move(update)); }
+
+void TForm1::ClearPane() { mmo1_->clear(); }
+
+void TForm1::AppendToPane(const std::vector<std::string>& lines) {
+  QStringList shown;
+  for (const std::string& line : lines) shown << Text(line);
+  mmo1_->appendPlainText(shown.join(u'\n'));
 }
 
-void TForm1::Show() {
+void TForm1::ShowForm() {
   status_->setText(Text(form_.Status()));
   progress_->setValue(form_.Progress());
   summary_->setText(SummaryHtml(form_.Summary()));
@@ -334,10 +319,17 @@ void TForm1::Show() {
     const QSignalBlocker quiet(chk1_);
     chk1_->setChecked(form_.Preview());
   }
-  const bool running = form_.State() != form::RunState::Idle;
-  if (running && !ticks_->isActive()) ticks_->start();
-  if (!running) ticks_->stop();
+  if (form_.Polling() && !ticks_->isActive()) ticks_->start();
+  if (!form_.Polling()) ticks_->stop();
 }
+
+void TForm1::Focus(form::Control control, bool along_path) {
+  ControlWidget(control)->setFocus(along_path ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+void TForm1::RunEnded(bool completed) { emit RunFinished(completed); }
+
+void TForm1::CloseWindow() { close(); }
 
 void TForm1::ShowFailureReport(const std::string& text) {
   QMessageBox report(QMessageBox::Critical, Text(form::kTitle), Text(text), QMessageBox::Ok, this);
@@ -346,15 +338,14 @@ void TForm1::ShowFailureReport(const std::string& text) {
   reporting_failure_ = true;
   report.exec();
   reporting_failure_ = false;
-  Apply(form_.FailureReportClosed());
 }
 
 bool TForm1::AskClose() {
   QMessageBox question(QMessageBox::Question, Text(form::kTitle), Text(form::kCloseQuestion), QMessageBox::NoButton,
                        this);
   question.setObjectName(QStringLiteral("closeQuestion"));
-  QPushButton* yes = question.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
-  QPushButton* no = question.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+  QPushButton* yes = question.addButton(Text(form::kYes), QMessageBox::YesRole);
+  QPushButton* no = question.addButton(Text(form::kNo), QMessageBox::NoRole);
   // A stray Enter lets the run go on.
   question.setDefaultButton(no);
   question.setEscapeButton(no);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "activation_tracker.h"
+#include "form_view.h"
 #include "restore_form.h"
 #include "restore_run.h"
 
@@ -23,7 +24,7 @@ class DateField;
 
 // The operator's window: the period, the button that restores its orders and
 // the run log. A view over the form, which holds what it does.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private form::FormView {
   Q_OBJECT
 
  public:
@@ -65,10 +66,17 @@ class TForm1 : public QMainWindow {
 
   // Does what the form asked for and shows its texts and flags.
   void Apply(form::Update update);
-  void Show();
   QWidget* ControlWidget(form::Control control) const;
-  void ShowFailureReport(const std::string& text);
-  bool AskClose();
+
+  // The form's view.
+  void ClearPane() override;
+  void AppendToPane(const std::vector<std::string>& lines) override;
+  void ShowForm() override;
+  void Focus(form::Control control, bool along_path) override;
+  void ShowFailureReport(const std::string& text) override;
+  bool AskClose() override;
+  void RunEnded(bool completed) override;
+  void CloseWindow() override;
 
   form::RestoreForm form_;
   std::unique_ptr<form::EngineBackend> backend_;

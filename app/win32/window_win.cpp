@@ -5,6 +5,8 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace vorlacim::win {
@@ -12,15 +14,37 @@ namespace {
 
 constexpr UINT kRefocus = WM_APP + 1;  // a date field that refused to let go takes the focus back
 constexpr UINT_PTR kPollTimer = 1;
-// The pane takes the run's lines at most this often: one append per line
-// keeps a visible edit busy long enough to starve the window of input.
-constexpr UINT kPollMs = 100;
-// The log pane starts below the preview box; the summary sits under the pane.
-constexpr int kPaneTop = 92;
-constexpr int kSummaryHeight = 56;
-constexpr COLORREF kNavy = RGB(0, 0, 128);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kAlarm = RGB(0xc0, 0, 0);
+// The progress bar's part of the status line, and the least of it worth showing.
+constexpr int kProgressPart = 260;
+constexpr int kLeastProgress = 60;
+
+COLORREF Colour(const form::Rgb& rgb) {
+  return RGB(static_cast<BYTE>(rgb.red), static_cast<BYTE>(rgb.green), static_cast<BYTE>(rgb.blue));
+}
+
+int IdOf(form::Control control) {
+  switch (control) {
+    case form::Control::FirstDate: return kMedt1;
+    case form::Control::LastDate: return kMedt2;
+    case form::Control::RestoreButton: return kBtn1;
+    case form::Control::PeriodLabel: return kLbl1;
+    case form::Control::ToLabel: return kLbl2;
+    case form::Control::Pane: return kMmo1;
+    case form::Control::ExitButton: return kBtn2;
+    case form::Control::StopButton: return kStop;
+    case form::Control::PreviewBox: return kChk1;
+    case form::Control::Summary: return kSummary;
+  }
+  return kMedt1;
+}
+
+// The table's caption colour of a control, by its identifier.
+std::optional<COLORREF> CaptionColour(int id) {
+  for (const form::ControlPlace& place : form::kControls) {
+    if (IdOf(place.control) == id) return place.colour ? std::optional(Colour(*place.colour)) : std::nullopt;
+  }
+  return std::nullopt;
+}
 
 // An edit control breaks lines at CR LF.
 std::wstring PaneText(const std::string& utf8) {
@@ -57,8 +81,8 @@ HHOOK question_hook = nullptr;
 LRESULT CALLBACK NameQuestionButtons(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HCBT_ACTIVATE) {
     HWND box = reinterpret_cast<HWND>(wparam);
-    SetDlgItemTextW(box, IDYES, L"&Sim");
-    SetDlgItemTextW(box, IDNO, L"&Não");
+    SetDlgItemTextW(box, IDYES, Wide(form::kYes).c_str());
+    SetDlgItemTextW(box, IDNO, Wide(form::kNo).c_str());
   }
   return CallNextHookEx(question_hook, code, wparam, lparam);
 }
@@ -121,9 +145,9 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
   dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
 
-  // 948 by 574 of client area, centred on the work area.
+  // The table's client area, centred on the work area.
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  RECT frame{0, 0, Scale(948), Scale(574)};
+  RECT frame{0, 0, Scale(form::kClientWidth), Scale(form::kClientHeight)};
   AdjustWindowRectEx(&frame, style, FALSE, 0);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
@@ -157,40 +181,63 @@ void MainWindow::CreateControls() {
   bold_font_ = CreateFontIndirectW(&metrics.lfMessageFont);
 
   const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-  const auto make = [&](DWORD ex, const wchar_t* cls, const wchar_t* text, DWORD style, RECT box, int id,
-                        HFONT font) {
-    HWND child = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | style, Scale(box.left), Scale(box.top),
-                                 Scale(box.right), Scale(box.bottom), hwnd_,
+  const auto make = [&](DWORD ex, const wchar_t* cls, const std::wstring& text, DWORD style, const form::Box& box,
+                        int id, HFONT font) {
+    HWND child = CreateWindowExW(ex, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, Scale(box.left),
+                                 Scale(box.top), Scale(box.width), Scale(box.height), hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return child;
   };
-  // Made in the Tab order: the restore button, the two dates, the log pane,
-  // Sair. The labels, the preview box and Parar take no part in it.
-  make(0, L"BUTTON", L"Restaurar os pedidos deste período", WS_TABSTOP | BS_OWNERDRAW, {315, 19, 384, 41}, kBtn1,
-       caption_font_);
-  make(0, L"STATIC", L"Período", SS_LEFT, {33, 26, 70, 22}, kLbl1, caption_font_);
-  for (const auto& [id, left] : {std::pair{kMedt1, 104}, std::pair{kMedt2, 215}}) {
-    // 8 pixels wider than on Debian, with narrow margins: the eight
-    // characters fit whole in the fonts Windows puts for "MS Sans Serif".
-    HWND edit = make(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_LEFT, {left, 25, 84, 28}, id, field_font_);
-    SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scale(2), Scale(1)));
-    SetWindowSubclass(edit, &MainWindow::DateProc, static_cast<UINT_PTR>(id), reinterpret_cast<DWORD_PTR>(this));
+  // Made in the table's order, which is the Tab order of the controls that
+  // take part in it.
+  for (const form::ControlPlace& place : form::kControls) {
+    const int id = IdOf(place.control);
+    const HFONT font = place.font == form::FontKind::Caption ? caption_font_
+                       : place.font == form::FontKind::Field ? field_font_
+                       : place.font == form::FontKind::Log   ? pane_font_
+                                                              : ui_font_;
+    const DWORD tab = place.tab_stop ? WS_TABSTOP : 0;
+    const std::wstring caption = Wide(std::string(place.caption));
+    switch (place.control) {
+      case form::Control::RestoreButton:
+      case form::Control::ExitButton:
+        make(0, L"BUTTON", caption, tab | BS_OWNERDRAW, place.box, id, font);
+        break;
+      case form::Control::StopButton:
+        SetWindowSubclass(make(0, L"BUTTON", caption, tab | WS_DISABLED | BS_OWNERDRAW, place.box, id, font),
+                          NoFocusProc, 0, 0);
+        break;
+      case form::Control::PreviewBox:
+        SetWindowSubclass(make(0, L"BUTTON", caption, tab | BS_AUTOCHECKBOX, place.box, id, font), NoFocusProc, 0,
+                          0);
+        break;
+      case form::Control::PeriodLabel:
+      case form::Control::ToLabel:
+        make(0, L"STATIC", caption, SS_LEFT, place.box, id, font);
+        break;
+      case form::Control::FirstDate:
+      case form::Control::LastDate: {
+        // Narrow margins: the eight characters fit whole in the fonts
+        // Windows puts for "MS Sans Serif".
+        HWND edit = make(WS_EX_CLIENTEDGE, L"EDIT", caption, tab | ES_LEFT, place.box, id, font);
+        SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scale(2), Scale(1)));
+        SetWindowSubclass(edit, &MainWindow::DateProc, static_cast<UINT_PTR>(id), reinterpret_cast<DWORD_PTR>(this));
+        break;
+      }
+      case form::Control::Pane: {
+        HWND pane = make(WS_EX_CLIENTEDGE, L"EDIT", caption,
+                         tab | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NOHIDESEL, place.box,
+                         id, font);
+        // A read-only edit otherwise stops at 32,767 characters; the run log has no limit.
+        SendMessageW(pane, EM_SETLIMITTEXT, 0, 0);
+        break;
+      }
+      case form::Control::Summary:
+        make(0, L"STATIC", caption, SS_OWNERDRAW, place.box, id, font);
+        break;
+    }
   }
-  make(0, L"STATIC", L"a", SS_LEFT, {194, 26, 16, 22}, kLbl2, caption_font_);
-  HWND pane = make(WS_EX_CLIENTEDGE, L"EDIT", L"mmo1",
-                   WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NOHIDESEL,
-                   {33, kPaneTop, 872, 449 - (kPaneTop - 72) - kSummaryHeight - 4}, kMmo1, pane_font_);
-  // A read-only edit otherwise stops at 32,767 characters; the run log has no limit.
-  SendMessageW(pane, EM_SETLIMITTEXT, 0, 0);
-  make(0, L"BUTTON", L"Sair", WS_TABSTOP | BS_OWNERDRAW, {736, 19, 167, 41}, kBtn2, caption_font_);
-  // Out of the Tab order, as the preview box: the keyboard path of a run
-  // stays as it was. Alt+P or Esc.
-  HWND stop = make(0, L"BUTTON", L"&Parar", WS_DISABLED | BS_OWNERDRAW, {736, 64, 167, 24}, kStop, caption_font_);
-  HWND box = make(0, L"BUTTON", L"&Somente simular (não grava nada)", BS_AUTOCHECKBOX, {315, 64, 384, 22}, kChk1,
-                  ui_font_);
-  for (HWND control : {stop, box}) SetWindowSubclass(control, NoFocusProc, 0, 0);
-  make(0, L"STATIC", L"", SS_OWNERDRAW, {33, 466, 872, kSummaryHeight}, kSummary, ui_font_);
   HWND status = make(0, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, {0, 0, 0, 0}, kStatus, ui_font_);
   HWND progress = make(0, PROGRESS_CLASSW, L"", 0, {0, 0, 240, 18}, kProgress, ui_font_);
   SetParent(progress, status);
@@ -202,22 +249,42 @@ void MainWindow::Layout() {
   HWND status = Item(kStatus);
   if (status == nullptr) return;
   SendMessageW(status, WM_SIZE, 0, 0);
+  LayOutStatus();
   RECT client{};
   GetClientRect(hwnd_, &client);
   RECT bar{};
   GetWindowRect(status, &bar);
-  int parts[2] = {std::max(1, static_cast<int>(client.right) - Scale(260)), -1};
+  // The pane and the summary take whatever room the window gives them.
+  const form::Stretched boxes =
+      form::StretchedBoxes(Unscale(client.right), Unscale(client.bottom - (bar.bottom - bar.top)));
+  for (const auto& [id, box] : {std::pair{kMmo1, boxes.pane}, std::pair{kSummary, boxes.summary}}) {
+    MoveWindow(Item(id), Scale(box.left), Scale(box.top), Scale(box.width), Scale(box.height), TRUE);
+  }
+}
+
+// The status text keeps all the width it needs: the progress bar takes what
+// is left of its part, and goes out of sight when too little is.
+void MainWindow::LayOutStatus() {
+  HWND status = Item(kStatus);
+  HWND progress = GetDlgItem(status, kProgress);
+  RECT client{};
+  GetClientRect(status, &client);
+  const std::wstring text = Wide(form_.Status());
+  SIZE needed{};
+  HDC dc = GetDC(status);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(status, WM_GETFONT, 0, 0)));
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &needed);
+  SelectObject(dc, old);
+  ReleaseDC(status, dc);
+  const int text_width = needed.cx + Scale(12);  // the part's borders and padding
+  const int width = static_cast<int>(client.right);
+  int parts[2] = {std::max({1, width - Scale(kProgressPart), std::min(text_width, width)}), -1};
   SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
   RECT part{};
   SendMessageW(status, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
-  MoveWindow(GetDlgItem(status, kProgress), part.left + 2, part.top + 2, part.right - part.left - 4 - Scale(16),
-             part.bottom - part.top - 4, TRUE);
-  // The log pane takes whatever room the window gives it.
-  const int width = std::max(Scale(200), static_cast<int>(client.right) - Scale(33 + 43));
-  const int height = std::max(Scale(100), static_cast<int>(client.bottom - (bar.bottom - bar.top)) -
-                                              Scale(kPaneTop + kSummaryHeight + 12));
-  MoveWindow(Item(kMmo1), Scale(33), Scale(kPaneTop), width, height, TRUE);
-  MoveWindow(Item(kSummary), Scale(33), Scale(kPaneTop + 4) + height, width, Scale(kSummaryHeight), TRUE);
+  const int bar_width = part.right - part.left - 4 - Scale(16);
+  ShowWindow(progress, bar_width >= Scale(kLeastProgress) ? SW_SHOWNA : SW_HIDE);
+  MoveWindow(progress, part.left + 2, part.top + 2, std::max(1, bar_width), part.bottom - part.top - 4, TRUE);
 }
 
 int MainWindow::Loop() {
@@ -257,7 +324,7 @@ bool MainWindow::PreTranslate(const MSG& msg) {
   const WPARAM key = msg.wParam | 0x20;  // the letter, either case
   if (key == L's') {
     if (form_.PreviewEnabled()) form_.SetPreview(!form_.Preview());
-    Refresh();
+    ShowForm();
     return true;
   }
   if (key == L'p') {
@@ -267,23 +334,13 @@ bool MainWindow::PreTranslate(const MSG& msg) {
   return false;
 }
 
-HWND MainWindow::Focusable(form::Control control) const {
-  switch (control) {
-    case form::Control::FirstDate:
-      return Item(kMedt1);
-    case form::Control::LastDate:
-      return Item(kMedt2);
-    case form::Control::RestoreButton:
-      return Item(kBtn1);
-  }
-  return nullptr;
-}
+HWND MainWindow::ItemOf(form::Control control) const { return Item(IdOf(control)); }
 
 void MainWindow::MoveFocus(bool backwards) {
   HWND focus = GetFocus();
   const int id = GetDlgCtrlID(focus);
   if ((id == kMedt1 || id == kMedt2) && !form_.MayLeave(id == kMedt1 ? PeriodField::First : PeriodField::Last)) {
-    Refresh();
+    ShowForm();
     return;
   }
   HWND next = GetNextDlgTabItem(hwnd_, IsChild(hwnd_, focus) ? focus : nullptr, backwards);
@@ -325,7 +382,7 @@ void MainWindow::Command(int id) {
       break;
     case kChk1:
       form_.SetPreview(SendMessageW(Item(kChk1), BM_GETCHECK, 0, 0) == BST_CHECKED);
-      Refresh();
+      ShowForm();
       break;
     default:
       break;
@@ -347,49 +404,36 @@ void MainWindow::FocusMoved(HWND other, bool active) {
   if (activation_.FocusMovedTo(target) && shown_once_) Apply(form_.Activate());
 }
 
-void MainWindow::Apply(const form::Update& update) {
-  if (update.clear_pane) {
-    SetWindowTextW(Item(kMmo1), L"");
-    pane_has_lines_ = false;
+void MainWindow::Apply(form::Update update) { form::ApplyUpdate(form_, *this, std::move(update)); }
+
+void MainWindow::ClearPane() {
+  SetWindowTextW(Item(kMmo1), L"");
+  pane_has_lines_ = false;
+}
+
+void MainWindow::AppendToPane(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) {
+    if (!joined.empty()) joined += '\n';
+    joined += line;
   }
-  if (!update.lines.empty()) {
-    std::string joined;
-    for (const std::string& line : update.lines) {
-      if (!joined.empty()) joined += '\n';
-      joined += line;
-    }
-    AppendToPane(PaneText(joined));
-  }
-  // A run going on is polled; the timer stops once the form is idle again.
-  if (form_.Running() && !polling_) {
-    SetTimer(hwnd_, kPollTimer, kPollMs, nullptr);
-    polling_ = true;
-  }
-  Refresh();
-  if (update.focus) {
-    HWND target = Focusable(*update.focus);
-    SetFocus(target);
-    if (*update.focus != form::Control::RestoreButton) SendMessageW(target, EM_SETSEL, 0, -1);
-  }
-  if (update.ask_close) {
-    quiet_box_open_ = true;
-    const bool stop = AskToStop(hwnd_);
-    quiet_box_open_ = false;
-    Apply(form_.AnswerClose(stop));
-  }
-  if (update.failure_report) {
-    quiet_box_open_ = true;
-    MessageBoxW(hwnd_, Wide(*update.failure_report).c_str(), Wide(form::kTitle).c_str(), MB_OK | MB_ICONERROR);
-    quiet_box_open_ = false;
-    Apply(form_.FailureReportClosed());
-  }
-  if (update.close) DestroyWindow(hwnd_);
+  HWND pane = Item(kMmo1);
+  const LRESULT length = SendMessageW(pane, WM_GETTEXTLENGTH, 0, 0);
+  // By a flag, not the length: an empty entry is a line too.
+  const std::wstring piece = pane_has_lines_ ? L"\r\n" + PaneText(joined) : PaneText(joined);
+  pane_has_lines_ = true;
+  SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(length), length);
+  SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
 }
 
 // Shows the form's texts and flags as they stand.
-void MainWindow::Refresh() {
+void MainWindow::ShowForm() {
   if (!IsWindow(hwnd_)) return;
-  SendMessageW(Item(kStatus), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(form_.Status()).c_str()));
+  const std::wstring status = Wide(form_.Status());
+  if (TextOf(Item(kStatus)) != status) {
+    SendMessageW(Item(kStatus), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
+    LayOutStatus();
+  }
   SendMessageW(GetDlgItem(Item(kStatus), kProgress), PBM_SETPOS, static_cast<WPARAM>(form_.Progress()), 0);
   const std::wstring summary = Wide(form::PlainText(form_.Summary()));
   if (TextOf(Item(kSummary)) != summary) {
@@ -405,29 +449,51 @@ void MainWindow::Refresh() {
     EnableWindow(Item(id), enabled ? TRUE : FALSE);
   }
   for (const PeriodField field : {PeriodField::First, PeriodField::Last}) ShowDate(field);
-  if (!form_.Running() && form_.State() == form::RunState::Idle && polling_) {
+  if (form_.Polling() && !polling_) {
+    SetTimer(hwnd_, kPollTimer, static_cast<UINT>(form::kPollPeriod.count()), nullptr);
+    polling_ = true;
+  } else if (!form_.Polling() && polling_) {
     KillTimer(hwnd_, kPollTimer);
     polling_ = false;
   }
 }
 
+void MainWindow::Focus(form::Control control, bool) {
+  HWND target = ItemOf(control);
+  SetFocus(target);
+  if (control != form::Control::RestoreButton) SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+void MainWindow::ShowFailureReport(const std::string& text) {
+  quiet_box_open_ = true;
+  MessageBoxW(hwnd_, Wide(text).c_str(), Wide(form::kTitle).c_str(), MB_OK | MB_ICONERROR);
+  quiet_box_open_ = false;
+}
+
+bool MainWindow::AskClose() {
+  quiet_box_open_ = true;
+  const bool stop = AskToStop(hwnd_);
+  quiet_box_open_ = false;
+  return stop;
+}
+
+// An operator who turned to another program meanwhile sees the taskbar
+// button flash.
+void MainWindow::RunEnded(bool) {
+  if (GetForegroundWindow() == hwnd_) return;
+  FLASHWINFO flash{sizeof(flash), hwnd_, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+  FlashWindowEx(&flash);
+}
+
+void MainWindow::CloseWindow() { DestroyWindow(hwnd_); }
+
 void MainWindow::ShowDate(PeriodField field) {
   HWND edit = Item(field == PeriodField::First ? kMedt1 : kMedt2);
   const form::DateText& date = form_.Date(field);
-  const std::wstring shown = Wide(date.Shown());
+  const std::wstring shown = Wide(date.Shown(GetFocus() == edit));
   if (TextOf(edit) == shown) return;
   SetWindowTextW(edit, shown.c_str());
   SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(date.Cursor()), date.Cursor());
-}
-
-void MainWindow::AppendToPane(const std::wstring& text) {
-  HWND pane = Item(kMmo1);
-  const LRESULT length = SendMessageW(pane, WM_GETTEXTLENGTH, 0, 0);
-  // By a flag, not the length: an empty entry is a line too.
-  const std::wstring piece = pane_has_lines_ ? L"\r\n" + text : text;
-  pane_has_lines_ = true;
-  SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(length), length);
-  SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
 }
 
 LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -451,11 +517,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       Layout();
       return 0;
     case WM_GETMINMAXINFO: {
-      // Every control stays in view: Sair's right edge and a margin, a few
-      // lines of the pane, the summary and the status line.
+      // Every control stays in view, and the status line.
       RECT status{};
       GetWindowRect(Item(kStatus), &status);
-      RECT least{0, 0, Scale(903 + 12), Scale(kPaneTop + 100 + 4 + kSummaryHeight + 8) + status.bottom - status.top};
+      RECT least{0, 0, Scale(form::kMinClientWidth), Scale(form::kMinClientHeight) + status.bottom - status.top};
       AdjustWindowRectEx(&least, WS_OVERLAPPEDWINDOW, FALSE, 0);
       reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {least.right - least.left, least.bottom - least.top};
       return 0;
@@ -495,7 +560,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wparam);
       const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lparam));
-      if (id == kLbl1 || id == kLbl2) SetTextColor(dc, kNavy);
+      if (const auto colour = CaptionColour(id)) SetTextColor(dc, *colour);
       const int brush = id == kMmo1 ? COLOR_WINDOW : COLOR_BTNFACE;
       SetBkColor(dc, GetSysColor(brush));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(brush));
@@ -517,10 +582,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // ending waited for, so that its log is saved.
       if (wparam != 0) {
         Apply(form_.Terminate());
-        while (IsWindow(hwnd_) && form_.Running()) {
-          Sleep(kPollMs);
-          Apply(form_.Poll());
-        }
+        if (IsWindow(hwnd_) && form_.Running()) Apply(form_.AwaitEnding());
       }
       return 0;
     case WM_DESTROY:
@@ -552,7 +614,7 @@ LRESULT MainWindow::HandleDate(HWND edit, PeriodField field, UINT message, WPARA
   const auto shown = [&] {
     ShowDate(field);
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(date.Cursor()), date.Cursor());
-    Refresh();
+    ShowForm();
     return 0;
   };
   switch (message) {
@@ -598,14 +660,31 @@ LRESULT MainWindow::HandleDate(HWND edit, PeriodField field, UINT message, WPARA
       date.Paste(Utf8(text));
       return shown();
     }
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
       // A changed field keeps the focus until its year is complete; another
       // program may still take it.
       if (OfThisProcess(reinterpret_cast<HWND>(wparam)) && !form_.MayLeave(field)) {
         PostMessageW(hwnd_, kRefocus, reinterpret_cast<WPARAM>(edit), 0);
-        Refresh();
+        ShowForm();
       }
-      break;
+      const LRESULT result = DefSubclassProc(edit, message, wparam, lparam);
+      ShowDate(field);  // blanks for the place holders
+      return result;
+    }
+    case WM_SETFOCUS: {
+      const LRESULT result = DefSubclassProc(edit, message, wparam, lparam);
+      ShowDate(field);
+      return result;
+    }
+    case WM_LBUTTONDOWN: {
+      const LRESULT result = DefSubclassProc(edit, message, wparam, lparam);
+      DWORD from = 0;
+      DWORD to = 0;
+      SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+      const int caret = date.CaretForClick(static_cast<int>(to));
+      if (from == to && caret != static_cast<int>(to)) SendMessageW(edit, EM_SETSEL, caret, caret);
+      return result;
+    }
     default:
       break;
   }
@@ -630,7 +709,7 @@ void MainWindow::PaintSummary(HDC dc, RECT area) {
     for (const form::SummaryPiece& piece : line) {
       const bool alarm = piece.look == form::SummaryPiece::Look::Alarm;
       SelectObject(dc, piece.look == form::SummaryPiece::Look::Plain ? ui_font_ : bold_font_);
-      SetTextColor(dc, alarm ? kAlarm : GetSysColor(COLOR_BTNTEXT));
+      SetTextColor(dc, alarm ? Colour(form::kAlarm) : GetSysColor(COLOR_BTNTEXT));
       const std::wstring text = Wide(piece.text);
       std::size_t start = 0;
       while (start < text.size()) {
@@ -678,9 +757,7 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
     FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
     DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
   }
-  COLORREF colour = GetSysColor(COLOR_BTNTEXT);
-  if (item.CtlID == kBtn1) colour = kNavy;
-  if (item.CtlID == kBtn2) colour = kRed;
+  COLORREF colour = CaptionColour(static_cast<int>(item.CtlID)).value_or(GetSysColor(COLOR_BTNTEXT));
   if (disabled) colour = GetSysColor(COLOR_GRAYTEXT);
   SetTextColor(dc, colour);
   SetBkMode(dc, TRANSPARENT);

@@ -6,6 +6,8 @@
 
 #include "activation_tracker.h"
 #include "control_ids.h"
+#include "form_layout.h"
+#include "form_view.h"
 #include "restore_form.h"
 #include "utf16.h"
 
@@ -14,10 +16,10 @@ namespace vorlacim::win {
 // The operator's window in plain Win32: a view over the form, which holds the
 // behaviour. It passes keys, clicks and timer ticks to the form, does what
 // each of the form's updates says, and shows the form's texts and flags.
-class MainWindow {
+class MainWindow : private form::FormView {
  public:
   explicit MainWindow(form::RunBackend& backend);
-  ~MainWindow();
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -39,17 +41,27 @@ class MainWindow {
   void Command(int id);
   void FocusMoved(HWND other_window, bool active);
 
-  // Does what an update says, then shows the form as it now stands.
-  void Apply(const form::Update& update);
-  void Refresh();
+  // Does what an update says, in the form's order.
+  void Apply(form::Update update);
+  // The form's view.
+  void ClearPane() override;
+  void AppendToPane(const std::vector<std::string>& lines) override;
+  void ShowForm() override;
+  void Focus(form::Control control, bool along_path) override;
+  void ShowFailureReport(const std::string& text) override;
+  bool AskClose() override;
+  void RunEnded(bool completed) override;
+  void CloseWindow() override;
+
   void ShowDate(PeriodField field);
-  void AppendToPane(const std::wstring& text);
+  void LayOutStatus();
   void PaintSummary(HDC dc, RECT area);
   void DrawButton(const DRAWITEMSTRUCT& item);
 
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+  int Unscale(int pixels) const { return MulDiv(pixels, 96, dpi_); }
   HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
-  HWND Focusable(form::Control control) const;
+  HWND ItemOf(form::Control control) const;
 
   form::RestoreForm form_;
   form::ActivationTracker activation_;
@@ -62,7 +74,7 @@ class MainWindow {
   HFONT bold_font_ = nullptr;
   bool shown_once_ = false;
   bool quiet_box_open_ = false;  // the close question or the failure report
-  bool polling_ = false;  // the 100 ms timer runs
+  bool polling_ = false;  // the poll timer runs
   bool pane_has_lines_ = false;  // of the run going on or last shown
   HWND last_focus_ = nullptr;  // the control that had the focus when the window lost it
 };

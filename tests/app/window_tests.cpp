@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -46,6 +47,19 @@ T* Child(WindowHarness& w, const char* name) {
   return child;
 }
 
+const QColor kNavy(0, 0, 128);
+
+// Some pixel of the widget as drawn is exactly `colour`.
+bool Draws(QWidget* widget, const QColor& colour) {
+  const QImage image = widget->grab().toImage();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y).rgb() == colour.rgb()) return true;
+    }
+  }
+  return false;
+}
+
 // A period the window lets through to a run.
 void SetPeriod(WindowHarness& w) {
   Child<DateField>(w, "medt1")->setText(QStringLiteral("01/02/24"));
@@ -61,6 +75,7 @@ void WindowTest::Layout() {
   WindowHarness w(pharmacy.settings());
   QCOMPARE(w.form().windowTitle(), QStringLiteral("  Restauração de Pedidos"));
   QCOMPARE(Child<QPushButton>(w, "btn1")->text(), QStringLiteral("Restaurar os pedidos deste período"));
+  QVERIFY(Draws(Child<QPushButton>(w, "btn1"), kNavy));
   QCOMPARE(w.PaneText(), QStringLiteral("mmo1"));
   QCOMPARE(Child<DateField>(w, "medt1")->FieldText(), QStringLiteral("  /  /  "));
   QVERIFY(w.ShowActive());
@@ -74,9 +89,17 @@ void WindowTest::Layout() {
   Press(w, Qt::Key_Backtab);
   QCOMPARE(Focused()->objectName(), QStringLiteral("btn2"));
 
+  // At the fonts this machine puts for the captions, a label ends before its field.
+  for (const auto& [label, field] : {std::pair{"lbl1", "medt1"}, std::pair{"lbl2", "medt2"}}) {
+    const auto* caption = Child<QLabel>(w, label);
+    const int drawn_right = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    QVERIFY2(drawn_right + 4 <= Child<QWidget>(w, field)->x(), label);
+    QVERIFY2(caption->geometry().right() < Child<QWidget>(w, field)->x(), label);
+  }
+
   // Made smaller than the controls need, the window keeps every one in view.
   w.form().resize(700, 450);
-  QTest::qWait(20);
+  QTRY_VERIFY(Child<QWidget>(w, "summary")->geometry().bottom() < Child<QWidget>(w, "status")->mapTo(&w.form(), QPoint(0, 0)).y());
   const QRect inside = w.form().rect();
   for (const char* name : {"btn1", "medt1", "medt2", "mmo1", "btn2", "btn3", "chk1", "lbl1", "lbl2", "summary",
                            "status", "progress"}) {
@@ -139,6 +162,9 @@ void WindowTest::FieldTextsReachRun() {
   Type(keys2);
   Press(w, Qt::Key_Return);
   QCOMPARE(Focused()->objectName(), QStringLiteral("btn1"));
+  // Without the focus a field shows blanks where the mask shows place holders.
+  QCOMPARE(Child<DateField>(w, "medt1")->displayText(), first);
+  QCOMPARE(Child<DateField>(w, "medt2")->displayText(), last);
   QTest::mouseClick(Child<QPushButton>(w, "btn1"), Qt::LeftButton);
   QVERIFY(w.WaitForRunEnd());
   QVERIFY2(probe.Runs() == 1, qPrintable(w.Status()));
@@ -149,7 +175,7 @@ void WindowTest::FieldTextsReachRun() {
 void WindowTest::PeriodRefusedBeforeAnyRun_data() {
   QTest::addColumn<QString>("keys1");
   QTest::addColumn<QString>("keys2");
-  QTest::addColumn<QString>("status");
+  QTest::addColumn<QString>("refusal");
   QTest::addColumn<QString>("focus");
   QTest::newRow("untouched") << "" << "" << "Data inicial não preenchida" << "medt1";
   QTest::newRow("no such day") << "310226" << "150326" << "Data inicial inválida: 31/02/26" << "medt1";
@@ -158,36 +184,52 @@ void WindowTest::PeriodRefusedBeforeAnyRun_data() {
   QTest::newRow("reversed") << "151226" << "011226" << "A data inicial é posterior à final" << "medt1";
 }
 
+// A refusal after a finished run leaves nothing of that run in view, says
+// itself in red in the summary, and goes once its field is edited.
 void WindowTest::PeriodRefusedBeforeAnyRun() {
   QFETCH(QString, keys1);
   QFETCH(QString, keys2);
-  QFETCH(QString, status);
+  QFETCH(QString, refusal);
   QFETCH(QString, focus);
   Pharmacy pharmacy("period-refused");
   WindowHarness w(pharmacy.settings());
   RunProbe probe(w.form());
   QVERIFY(w.ShowActive());
+  SetPeriod(w);
+  QTest::mouseClick(Child<QPushButton>(w, "btn1"), Qt::LeftButton);
+  QVERIFY(w.WaitForRunEnd());
+  QVERIFY(!w.Summary().isEmpty() && !w.PaneText().isEmpty());
+  QCOMPARE(Child<QProgressBar>(w, "progress")->value(), Child<QProgressBar>(w, "progress")->maximum());
+  for (const char* name : {"medt1", "medt2"}) Child<DateField>(w, name)->setText(QString());
+
+  // A click into the right half of the emptied field types from its first place.
+  auto* medt1 = Child<DateField>(w, "medt1");
+  QTest::mouseClick(medt1, Qt::LeftButton, {}, QPoint(medt1->width() * 3 / 4, medt1->height() / 2));
   Type(keys1);
   Press(w, Qt::Key_Return);
   Type(keys2);
   Press(w, Qt::Key_Return);
-  w.pane()->setPlainText(QStringLiteral("linha anterior"));  // the last run's lines
-
   Press(w, Qt::Key_Return);
-  QTest::qWait(50);
-  QCOMPARE(w.Status(), status);
+  QCOMPARE(w.Summary(), refusal);
+  QVERIFY2(w.SummaryHtml().contains(QStringLiteral("color:#c00000")), qPrintable(w.SummaryHtml()));
+  QCOMPARE(w.PaneText(), QString());
+  QCOMPARE(Child<QProgressBar>(w, "progress")->value(), 0);
+  QCOMPARE(w.Status(), QString());
   QCOMPARE(Focused()->objectName(), focus);
-  QCOMPARE(probe.Runs(), 0);
+  QCOMPARE(probe.Runs(), 1);
   QVERIFY(!w.form().Running());
-  QCOMPARE(w.PaneText(), QStringLiteral("linha anterior"));
-  QCOMPARE(pharmacy.ErrorLogText(), std::string("<missing>"));
   QVERIFY(QApplication::activeModalWidget() == nullptr);
 
-  // Put right, the period runs; the refusal is gone from the status line.
+  // A key that changes the field takes the refusal away.
+  Press(w, Qt::Key_Home);
+  Type(QStringLiteral("9"));
+  QCOMPARE(w.Summary(), QString());
+
+  // Put right, the period runs.
   SetPeriod(w);
   QTest::mouseClick(Child<QPushButton>(w, "btn1"), Qt::LeftButton);
   QVERIFY(w.WaitForRunEnd());
-  QCOMPARE(probe.Runs(), 1);
+  QCOMPARE(probe.Runs(), 2);
   QVERIFY2(w.Status().startsWith(QStringLiteral("Restauração concluída")), qPrintable(w.Status()));
 }
 
@@ -380,6 +422,10 @@ void WindowTest::StopEndsTheRunBetweenOrders() {
   Press(w, Qt::Key_Return);
   QVERIFY(probe.WaitHeld());
   QVERIFY(btn3->isEnabled());
+  // The restore button is disabled and looks it: its navy caption is gone.
+  auto* btn1 = Child<QPushButton>(w, "btn1");
+  QVERIFY(!btn1->isEnabled());
+  QVERIFY(!Draws(btn1, kNavy));
 
   if (how == QLatin1String("click")) {
     QTest::mouseClick(btn3, Qt::LeftButton);

@@ -120,5 +120,46 @@ TEST(DateText, PasteTypesEachCharacter) {
   EXPECT_EQ(text.FieldText(), "05/03/24");
 }
 
+// A click into a field that holds no digit starts it from its first place,
+// wherever it landed; into a field with a digit the caret stays where clicked.
+TEST(DateText, ClickPlacesTheCaretAsTheMaskDoes) {
+  struct Case {
+    const char* text;  // set before the click; nullptr: untouched
+    const char* keys;  // typed after SetText
+    int clicked;
+    int caret;
+  };
+  for (const Case& c : {Case{nullptr, "", 7, 0}, Case{nullptr, "1<", 5, 0}, Case{"01/12/26", "", 4, 4},
+                        Case{"  /  /26", "", 1, 1}, Case{"01/12/26", "", 12, DateText::kLength}}) {
+    DateText text;
+    if (c.text != nullptr) text.SetText(c.text);
+    Keys(text, c.keys);
+    EXPECT_EQ(text.CaretForClick(c.clicked), c.caret) << (c.text ? c.text : "untouched") << " at " << c.clicked;
+  }
+}
+
+TEST(DateText, WithoutTheFocusBlanksStandForThePlaceHolders) {
+  DateText text;
+  EXPECT_EQ(text.Shown(/*focused=*/false), "  /  /  ");
+  text.Paste("1/12/26");
+  EXPECT_EQ(text.Shown(), "_1/12/26");
+  EXPECT_EQ(text.Shown(/*focused=*/false), " 1/12/26");
+}
+
+TEST(DateText, EveryChangeOfTheTextCountsAsAnEdit) {
+  DateText text;
+  const int untouched = text.Edits();
+  text.SetText("  /  /  ");  // the same text: no edit
+  EXPECT_EQ(text.Edits(), untouched);
+  text.Select(0, 0);
+  text.Type(U'1');
+  EXPECT_EQ(text.Edits(), untouched + 1);
+  text.Select(0, 0);
+  text.Delete();
+  EXPECT_EQ(text.Edits(), untouched + 2);
+  text.SetText("01/02/24");
+  EXPECT_EQ(text.Edits(), untouched + 3);
+}
+
 }  // namespace
 }  // namespace vorlacim::form

@@ -1,5 +1,8 @@
 #include "restore_form.h"
 
+#include "form_layout.h"
+#include "form_view.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -135,9 +138,14 @@ struct PeriodCase {
   const char* name;
   const char* first;  // keys typed
   const char* last;
-  const char* status;  // empty: the run starts
+  const char* refusal;  // empty: the run starts
   std::optional<Control> focus;
+  // A period refused whole clears the stage and says so in the summary; a
+  // field that may not be left yet says so on the status line.
+  bool whole_period = true;
 };
+
+std::vector<SummaryRow> AlarmRow(const std::string& text) { return {{{SummaryPiece::Look::Alarm, text}}}; }
 
 class PeriodRefused : public RestoreFormTest, public testing::WithParamInterface<PeriodCase> {};
 
@@ -145,7 +153,7 @@ TEST_P(PeriodRefused, BeforeAnyRunWithTheFieldAndTheFault) {
   const PeriodCase& c = GetParam();
   TypePeriod(c.first, c.last);
   const Update pressed = form.Press();
-  if (*c.status == '\0') {
+  if (*c.refusal == '\0') {
     EXPECT_TRUE(pressed.clear_pane);
     EXPECT_EQ(form.State(), RunState::Running);
     backend.Release();
@@ -153,12 +161,18 @@ TEST_P(PeriodRefused, BeforeAnyRunWithTheFieldAndTheFault) {
     EXPECT_EQ(backend.Runs(), 1);
     return;
   }
-  EXPECT_EQ(form.Status(), c.status);
+  if (c.whole_period) {
+    EXPECT_EQ(form.Summary(), AlarmRow(c.refusal));
+    EXPECT_EQ(form.Status(), "");
+  } else {
+    EXPECT_EQ(form.Status(), c.refusal);
+    EXPECT_TRUE(form.Summary().empty());
+  }
   EXPECT_EQ(pressed.focus, c.focus);
-  EXPECT_FALSE(pressed.clear_pane);  // the last run's lines stay
+  EXPECT_EQ(pressed.clear_pane, c.whole_period);
   EXPECT_EQ(form.State(), RunState::Idle);
   EXPECT_TRUE(form.RestoreEnabled());
-  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(form.Running());  // no worker was started
   EXPECT_EQ(backend.Runs(), 0);
 }
 
@@ -171,16 +185,41 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{"NoSuchDay", "310226", "151226", "Data inicial inválida: 31/02/26", Control::FirstDate},
         PeriodCase{"NoSuchMonth", "011226", "011326", "Data final inválida: 01/13/26", Control::LastDate},
         PeriodCase{"Reversed", "151226", "011226", "A data inicial é posterior à final", Control::FirstDate},
-        PeriodCase{"YearIncomplete", "01122", "151226", kDateRefused, Control::FirstDate},
-        PeriodCase{"LastYearIncomplete", "011226", "1512", kDateRefused, Control::LastDate},
+        PeriodCase{"YearIncomplete", "01122", "151226", kDateRefused, Control::FirstDate, false},
+        PeriodCase{"LastYearIncomplete", "011226", "1512", kDateRefused, Control::LastDate, false},
         PeriodCase{"OnlyTheYear", "    26", "151226", "Data inicial inválida:   /  /26", Control::FirstDate}),
     [](const testing::TestParamInfo<PeriodCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(RestoreFormTest, UntouchedFieldsAreRefusedTooWithTheFieldNamed) {
   const Update pressed = form.Press();
   EXPECT_EQ(pressed.focus, Control::FirstDate);
-  EXPECT_NE(form.Status().find("Data inicial"), std::string::npos) << form.Status();
+  EXPECT_EQ(form.Summary(), AlarmRow("Data inicial não preenchida"));
   EXPECT_EQ(backend.Runs(), 0);
+}
+
+// Nothing of the last run stays beside a refusal, and the refusal goes as
+// soon as its own field changes: the other field's edits leave it.
+TEST_F(RestoreFormTest, RefusalAfterARunClearsTheStageUntilItsFieldIsEdited) {
+  StartHeld();
+  backend.Release();
+  PollToEnd(form);
+  ASSERT_EQ(form.Progress(), kProgressSteps);
+  ASSERT_FALSE(form.Summary().empty());
+
+  form.Date(PeriodField::Last).SetText("01/13/26");
+  const Update refused = form.Press();
+  EXPECT_TRUE(refused.clear_pane);
+  EXPECT_EQ(refused.focus, Control::LastDate);
+  EXPECT_EQ(form.Progress(), 0);
+  EXPECT_EQ(form.Status(), "");
+  EXPECT_EQ(form.Summary(), AlarmRow("Data final inválida: 01/13/26"));
+
+  form.Date(PeriodField::First).SetText("02/12/26");
+  EXPECT_EQ(form.Summary(), AlarmRow("Data final inválida: 01/13/26"));
+  form.Date(PeriodField::Last).Select(4, 4);
+  form.Date(PeriodField::Last).Backspace();
+  EXPECT_TRUE(form.Summary().empty());
+  EXPECT_EQ(backend.Runs(), 1);
 }
 
 TEST_F(RestoreFormTest, EnterMovesAlongThePathUnlessTheYearIsIncomplete) {
@@ -366,6 +405,83 @@ TEST_F(RestoreFormTest, LongWaitIsOnTheStatusLineWhileItLasts) {
   backend.Release();
   PollToEnd(form);
   EXPECT_EQ(form.Status().rfind("Restauração concluída", 0), 0u) << form.Status();
+}
+
+// Records what ApplyUpdate asks of a view, answering the close question as told.
+class RecordingView : public FormView {
+ public:
+  explicit RecordingView(bool answer) : answer_(answer) {}
+  void ClearPane() override { steps.push_back("clear"); }
+  void AppendToPane(const std::vector<std::string>& lines) override { steps.push_back("lines:" + lines.back()); }
+  void ShowForm() override { steps.push_back("show"); }
+  void Focus(Control, bool) override { steps.push_back("focus"); }
+  void ShowFailureReport(const std::string&) override { steps.push_back("report"); }
+  bool AskClose() override {
+    steps.push_back("ask");
+    return answer_;
+  }
+  void RunEnded(bool completed) override { steps.push_back(completed ? "ended" : "ended on a failure"); }
+  void CloseWindow() override { steps.push_back("close"); }
+  std::vector<std::string> steps;
+
+ private:
+  bool answer_;
+};
+
+TEST_F(RestoreFormTest, ApplyUpdateShowsBeforeAnyBoxAndAnnouncesTheEndBeforeClosing) {
+  backend.failure_ = "a conexão caiu";
+  StartHeld();
+  form.AnswerClose(true);
+  backend.Release();
+  RecordingView view(true);
+  ApplyUpdate(form, view, form.AwaitEnding());
+  const std::vector<std::string> failed = {"lines:Rastreando o BD C:\\Norbiqua\\Bkpped\\norbiqua.bd", "show",
+                                           "report", "show", "ended on a failure", "close"};
+  // The first line may have been taken by StartHeld's poll.
+  std::vector<std::string> steps = view.steps;
+  if (!steps.empty() && steps.front().rfind("lines:", 0) != 0) steps.insert(steps.begin(), failed.front());
+  EXPECT_EQ(steps, failed);
+
+  RecordingView closing(true);
+  ApplyUpdate(form, closing, form.Close());  // idle now: closes without asking
+  EXPECT_EQ(closing.steps, (std::vector<std::string>{"show", "close"}));
+}
+
+TEST_F(RestoreFormTest, CloseQuestionAnsweredNaoLeavesTheRunGoing) {
+  StartHeld();
+  RecordingView view(false);
+  ApplyUpdate(form, view, form.Close());
+  EXPECT_EQ(view.steps, (std::vector<std::string>{"show", "ask", "show"}));
+  EXPECT_EQ(form.State(), RunState::Running);
+  EXPECT_TRUE(form.Polling());
+  backend.Release();
+  const Update end = form.AwaitEnding();  // no poll loop: it waits for the ending itself
+  EXPECT_EQ(end.finished, true);
+  EXPECT_FALSE(form.Polling());
+}
+
+TEST(FormLayout, EveryControlOnceAndNoTwoOverlap) {
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    EXPECT_EQ(&PlaceOf(kControls[i].control), &kControls[i]) << kControls[i].name;
+    for (std::size_t j = i + 1; j < kControls.size(); ++j) {
+      const Box& a = kControls[i].box;
+      const Box& b = kControls[j].box;
+      const bool apart = a.right() <= b.left || b.right() <= a.left || a.bottom() <= b.top || b.bottom() <= a.top;
+      EXPECT_TRUE(apart) << kControls[i].name << " and " << kControls[j].name;
+    }
+    EXPECT_LE(kControls[i].box.right() + 12, kMinClientWidth + 12) << kControls[i].name;
+  }
+}
+
+TEST(FormLayout, PaneAndSummaryFillTheWindowDownToTheLeastSize) {
+  for (const auto& [width, height] : {std::pair{kMinClientWidth, kMinClientHeight}, std::pair{1600, 1000}}) {
+    const Stretched boxes = StretchedBoxes(width, height);
+    EXPECT_EQ(boxes.summary.bottom() + kBottomMargin, height) << width << "x" << height;
+    EXPECT_EQ(boxes.pane.right() + kRightMargin, width);
+    EXPECT_EQ(boxes.summary.top, boxes.pane.bottom() + kSummaryGap);
+  }
+  EXPECT_EQ(StretchedBoxes(kMinClientWidth, kMinClientHeight).pane.height, 100);
+  EXPECT_EQ(StretchedBoxes(100, 100).pane.height, 100);  // never less, however small
 }
 
 }  // namespace
