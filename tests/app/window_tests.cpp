@@ -140,16 +140,23 @@ void WindowTest::KeyboardPathStartsRunWithTypedPeriod() {
 void WindowTest::FieldTextsReachRun_data() {
   QTest::addColumn<QString>("keys1");
   QTest::addColumn<QString>("keys2");
+  QTest::addColumn<QString>("shown1");  // without the focus
+  QTest::addColumn<QString>("shown2");
   QTest::addColumn<QString>("first");
   QTest::addColumn<QString>("last");
-  QTest::newRow("blank day and month digits") << " 5 324" << "15 324" << "05/03/24" << "15/03/24";
-  QTest::newRow("slash after one digit") << "1/1/26" << "15/1/26" << "01/01/26" << "15/01/26";
-  QTest::newRow("slashes after two digits") << "01/12/26" << "151226" << "01/12/26" << "15/12/26";
+  QTest::newRow("blank day and month digits")
+      << " 5 324" << "15 324" << " 5/ 3/24" << "15/ 3/24" << "05/03/24" << "15/03/24";
+  QTest::newRow("slash after one digit")
+      << "1/1/26" << "15/1/26" << " 1/ 1/26" << "15/ 1/26" << "01/01/26" << "15/01/26";
+  QTest::newRow("slashes after two digits")
+      << "01/12/26" << "151226" << "01/12/26" << "15/12/26" << "01/12/26" << "15/12/26";
 }
 
 void WindowTest::FieldTextsReachRun() {
   QFETCH(QString, keys1);
   QFETCH(QString, keys2);
+  QFETCH(QString, shown1);
+  QFETCH(QString, shown2);
   QFETCH(QString, first);
   QFETCH(QString, last);
   Pharmacy pharmacy("field-texts");
@@ -163,8 +170,8 @@ void WindowTest::FieldTextsReachRun() {
   Press(w, Qt::Key_Return);
   QCOMPARE(Focused()->objectName(), QStringLiteral("btn1"));
   // Without the focus a field shows blanks where the mask shows place holders.
-  QCOMPARE(Child<DateField>(w, "medt1")->displayText(), first);
-  QCOMPARE(Child<DateField>(w, "medt2")->displayText(), last);
+  QCOMPARE(Child<DateField>(w, "medt1")->displayText(), shown1);
+  QCOMPARE(Child<DateField>(w, "medt2")->displayText(), shown2);
   QTest::mouseClick(Child<QPushButton>(w, "btn1"), Qt::LeftButton);
   QVERIFY(w.WaitForRunEnd());
   QVERIFY2(probe.Runs() == 1, qPrintable(w.Status()));

@@ -6,6 +6,7 @@
 // Each scenario starts the program afresh. Exit status: the number of
 // failed checks (0: all passed).
 #include <windows.h>
+#include <commctrl.h>
 #include <gdiplus.h>
 
 #include <chrono>
@@ -132,6 +133,38 @@ void Type(const std::wstring& text) {
   Send(inputs);
 }
 
+// ---- mouse -------------------------------------------------------------
+
+// A left click `x` pixels into the control, halfway down, in the absolute
+// coordinates SendInput takes.
+std::vector<INPUT> ClickInputs(HWND control, int x) {
+  RECT box{};
+  GetWindowRect(control, &box);
+  const int dx = (box.left + x) * 65536 / GetSystemMetrics(SM_CXSCREEN);
+  const int dy = (box.top + box.bottom) / 2 * 65536 / GetSystemMetrics(SM_CYSCREEN);
+  std::vector<INPUT> inputs;
+  for (const DWORD flags : {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+    inputs.push_back(input);
+  }
+  return inputs;
+}
+
+// How wide `text` draws in `font`.
+int TextWidth(HFONT font, const std::wstring& text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cx;
+}
+
 // ---- the program -------------------------------------------------------
 
 struct App {
@@ -158,6 +191,22 @@ struct App {
     return state == BST_CHECKED;
   }
   bool Running() const { return !Enabled(kBtn1); }
+  int Progress() const {
+    DWORD_PTR position = 0;
+    SendMessageTimeoutW(Control(kProgress), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &position);
+    return static_cast<int>(position);
+  }
+  // The caret of an edit: where its selection ends.
+  int Caret(int id) const {
+    DWORD_PTR selection = 0;
+    SendMessageTimeoutW(Control(id), EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &selection);
+    return HIWORD(selection);
+  }
+  RECT Box(int id) const {
+    RECT box{};
+    GetWindowRect(Control(id), &box);
+    return box;
+  }
   bool Exited(int timeout_ms) const { return WaitForSingleObject(process.hProcess, timeout_ms) == WAIT_OBJECT_0; }
 };
 
@@ -331,6 +380,19 @@ void KeyboardPathAndWholeRun() {
   CheckEqual(app.TextOf(kBtn2), L"Sair", "exit button");
   CheckEqual(app.TextOf(kChk1), L"&Somente simular (não grava nada)", "preview box");
   Check(!app.Enabled(kStop), "Parar is enabled before a run");
+  // A label's caption, in the font the program asks for, ends before its field.
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  HFONT caption = CreateFontW(-MulDiv(16, dpi, 96), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                              CLEARTYPE_QUALITY, 0, L"Arial");
+  for (const auto& [label, field] : {std::pair{kLbl1, kMedt1}, std::pair{kLbl2, kMedt2}}) {
+    const int drawn_right = app.Box(label).left + TextWidth(caption, app.TextOf(label));
+    Check(drawn_right + 4 <= app.Box(field).left, "\"" + Utf8(app.TextOf(label)) + "\" ends at " +
+                                                      std::to_string(drawn_right) + ", its field starts at " +
+                                                      std::to_string(app.Box(field).left));
+  }
+  DeleteObject(caption);
   // A read-only edit stops at 32,767 characters unless told otherwise; a
   // long run's log is far longer.
   DWORD_PTR limit = 0;
@@ -381,7 +443,8 @@ void KeyboardPathAndWholeRun() {
   SetForegroundWindow(app.window);
   Check(WaitFor([&] { return app.Focus() == had_focus; }, 3000), "the window did not keep the focus");
   if (!screenshot.empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Painted through before the picture: the window answers once it has.
+    RedrawWindow(app.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     Check(SavePng(app.window, screenshot), "screenshot not saved");
   }
   // On by Tab to Sair, where Enter ends the program.
@@ -424,20 +487,8 @@ void PreviewWithFastKeys() {
       }
     }
     if (c.click) {
-      // The box's middle, in the absolute coordinates SendInput takes.
-      RECT box{};
-      GetWindowRect(app.Control(kChk1), &box);
-      const int x = (box.left + 8) * 65536 / GetSystemMetrics(SM_CXSCREEN);
-      const int y = (box.top + box.bottom) / 2 * 65536 / GetSystemMetrics(SM_CYSCREEN);
-      for (const DWORD flags : {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
-        INPUT input{};
-        input.type = INPUT_MOUSE;
-        input.mi.dx = x;
-        input.mi.dy = y;
-        input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
-        burst.push_back(input);
-      }
       // The click is not about speed: it lands, and the focus stays on the button.
+      for (const INPUT& input : ClickInputs(app.Control(kChk1), 8)) burst.push_back(input);
       Send(burst);
       burst.clear();
       Check(WaitFor([&] { return app.Checked(kChk1); }, 5000), "the click did not tick the box");
@@ -465,36 +516,92 @@ void PreviewWithFastKeys() {
   }
 }
 
+// Tabs on to the first date, wherever the focus is, and selects its text.
+void FocusFirstDate(App& app) {
+  for (int i = 0; i < 6 && app.Focus() != kMedt1; ++i) {
+    const int was = app.Focus();
+    Press(VK_TAB);
+    WaitFor([&] { return app.Focus() != was; }, 3000);
+  }
+  Check(app.Focus() == kMedt1, "Tab did not reach the first date");
+  PressWith(VK_CONTROL, 'A');
+}
+
 // A period the run cannot use is refused before anything is read: no line,
-// no file, the message, and the focus in the field to put right.
+// no file, nothing of the last run in view, the refusal in the summary, the
+// focus in the field to put right; the refusal goes once that field changes.
 void RefusedPeriods() {
   struct Case {
     const wchar_t* first;
     const wchar_t* last;  // empty: left untouched
     const wchar_t* message;
     int field;
+    bool after_run;  // a run first, whose lines, summary and bar must go
   };
   const Case cases[] = {
-      {L"310226", L"150326", L"Data inicial inválida: 31/02/26", kMedt1},
-      {L"010326", L"310426", L"Data final inválida: 31/04/26", kMedt2},
-      {L"150326", L"010326", L"A data inicial é posterior à final", kMedt1},
-      {L"010326", L"", L"Data final não preenchida", kMedt2},
+      {L"310226", L"150326", L"Data inicial inválida: 31/02/26", kMedt1, true},
+      {L"010326", L"310426", L"Data final inválida: 31/04/26", kMedt2, true},
+      {L"150326", L"010326", L"A data inicial é posterior à final", kMedt1, true},
+      {L"010326", L"", L"Data final não preenchida", kMedt2, false},
   };
   for (const Case& c : cases) {
     scenario = "refused period " + Utf8(c.message);
     App app;
     if (!Start(app, exe)) return;
+    if (c.after_run) {
+      TypePeriod(app, L"010224", L"150224");
+      Press(VK_RETURN);
+      Check(WaitFor([&] { return app.Running() || !app.TextOf(kSummary).empty(); }, 5000), "no run started");
+      WaitForRunEnd(app, 20000);
+      Check(WaitFor([&] { return app.Progress() > 0 && !app.TextOf(kSummary).empty(); }, 5000),
+            "the run left no summary or progress");
+      FocusFirstDate(app);
+    }
     WriteFile(error_log, "old\r\n");
     TypePeriod(app, c.first, c.last);
     Press(VK_RETURN);
-    Check(WaitFor([&] { return app.Status().find(c.message) != std::wstring::npos; }, 5000),
-          "status \"" + Utf8(app.Status()) + "\"");
+    Check(WaitFor([&] { return app.TextOf(kSummary) == c.message; }, 5000),
+          "summary \"" + Utf8(app.TextOf(kSummary)) + "\"");
     Check(WaitFor([&] { return app.Focus() == c.field; }, 3000), "the focus is not in the field to put right");
+    CheckEqual(app.Status(), L"", "status");
     CheckEqual(app.TextOf(kMmo1), L"", "pane");
+    Check(app.Progress() == 0, "the bar stays at " + std::to_string(app.Progress()));
     CheckEqual(ReadCp1252(error_log), L"old\r\n", "error-log file");
     Check(app.Enabled(kBtn1), "a run started");
+    Type(L"9");
+    Check(WaitFor([&] { return app.TextOf(kSummary).empty(); }, 3000),
+          "the refusal stayed after its field changed: \"" + Utf8(app.TextOf(kSummary)) + "\"");
     Stop(app);
   }
+}
+
+// A date field shows blanks without the focus; a click into a field with no
+// digit starts from its first place, into a filled one it stays where clicked.
+void DateFields() {
+  scenario = "date fields";
+  App app;
+  if (!Start(app, exe)) return;
+  CheckEqual(app.TextOf(kMedt2), L"  /  /  ", "the second date without the focus");
+  Type(L"1/12/26");
+  Check(WaitFor([&] { return app.TextOf(kMedt1) == L"_1/12/26"; }, 3000),
+        "the first date with the focus: \"" + Utf8(app.TextOf(kMedt1)) + "\"");
+  Press(VK_RETURN);
+  Check(WaitFor([&] { return app.Focus() == kMedt2; }, 3000), "Enter did not go to the second date");
+  CheckEqual(app.TextOf(kMedt1), L" 1/12/26", "the first date without the focus");
+  CheckEqual(app.TextOf(kMedt2), L"__/__/__", "the second date with the focus");
+
+  const RECT field = app.Box(kMedt1);
+  Send(ClickInputs(app.Control(kMedt1), (field.right - field.left) * 3 / 4));
+  Check(WaitFor([&] { return app.Focus() == kMedt1; }, 3000), "the click did not focus the first date");
+  Check(WaitFor([&] { return app.Caret(kMedt1) > 3; }, 3000),
+        "a click into the filled date moved the caret to " + std::to_string(app.Caret(kMedt1)));
+
+  Send(ClickInputs(app.Control(kMedt2), (field.right - field.left) * 3 / 4));
+  Check(WaitFor([&] { return app.Focus() == kMedt2; }, 3000), "the click did not focus the second date");
+  Type(L"01/12/26");
+  Check(WaitFor([&] { return app.TextOf(kMedt2) == L"01/12/26"; }, 3000),
+        "typed after a click into the empty date: \"" + Utf8(app.TextOf(kMedt2)) + "\"");
+  Stop(app);
 }
 
 // An incomplete year keeps the focus in its field.
@@ -670,6 +777,16 @@ void FailureReport() {
     Check(WaitFor([&] { return app.Enabled(kBtn1); }, 5000), "the window did not come back after the report");
     Check(app.Status().find(L"interrompida por uma falha") != std::wstring::npos,
           "status \"" + Utf8(app.Status()) + "\"");
+    // The long status text is never covered by the progress bar.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    const int text_right = app.Box(kStatus).left + TextWidth(font, app.Status());
+    DeleteObject(font);
+    Check(!IsWindowVisible(app.Control(kProgress)) || app.Box(kProgress).left >= text_right,
+          "the progress bar starts at " + std::to_string(app.Box(kProgress).left) + ", the status text ends at " +
+              std::to_string(text_right));
     Check(app.TextOf(kSummary).find(L"Até a falha") != std::wstring::npos,
           "summary \"" + Utf8(app.TextOf(kSummary)) + "\"");
     Check(app.Focus() != 0, "no control holds the focus after the report");
@@ -734,7 +851,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc > 3) screenshot = argv[3];
   const auto started = Clock::now();
   using Scenario = void (*)();
-  for (Scenario run : {KeyboardPathAndWholeRun, IncompleteYear, RefusedPeriods, PreviewWithFastKeys, Stopping,
+  for (Scenario run : {KeyboardPathAndWholeRun, IncompleteYear, RefusedPeriods, DateFields, PreviewWithFastKeys, Stopping,
                        ClosingDuringARun, SessionEndingDuringARun, FailureReport, RefusedStarts}) {
     const auto begun = Clock::now();
     run();
