@@ -5,6 +5,7 @@
 
 #include "database_error.h"
 #include "path_map.h"
+#include "text_encoding.h"
 
 namespace vorlacim {
 namespace {
@@ -42,7 +43,9 @@ const char* Explanation(DatabaseFault fault) {
 
 FailureText ExplainFailure(const std::exception& error) {
   if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
-    return {Explanation(FaultOf(*database)), database->what()};
+    // The client's message holds the database's own bytes (an exception's
+    // text, a statement's values), Windows-1252 as every text of the system.
+    return {Explanation(FaultOf(*database)), Cp1252ToUtf8(database->what())};
   }
   if (dynamic_cast<const UnmappedPathError*>(&error)) {
     return {"Um caminho das configurações está numa unidade que o mapa de unidades não cobre. "

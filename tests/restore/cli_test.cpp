@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <functional>
 #include <optional>
 
@@ -395,6 +397,43 @@ TEST_F(CliTest, AWaitingStatementIsToldOnceOnStandardError) {
   EXPECT_EQ(r.err.rfind(notice, 0), 0u) << r.err;
   EXPECT_EQ(r.err.find("Aguardando", 1), std::string::npos) << "told once: " << r.err;
   EXPECT_NE(r.out.find("Erro tentando inserir o seguinte registro: \nINSERT INTO PEDIDOS"), std::string::npos) << r.out;
+}
+
+// The history is listed from its folder alone: no period, no database.
+TEST_F(CliTest, HistoryListsTheLastRunsNewestFirstWithoutAPeriodOrADatabase) {
+  InsertTypicalOrder(LocalBackup());
+  const auto config = WriteConfig();
+  ASSERT_EQ(Cli({"--config", config.string(), "01/02/24", "15/02/24"}).status, 0);
+  ASSERT_EQ(Cli({"--config", config.string(), "01/02/24", "15/02/24"}).status, 0);
+  ASSERT_EQ(Cli({"--config", config.string(), "--sem-historico", "01/02/24", "15/02/24"}).status, 0);
+
+  settings_.live_database = "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd";
+  const auto unreachable = WriteConfig();
+  const CliResult all = Cli({"--config", unreachable.string(), "--historico"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  const std::regex line(
+      "[0-3][0-9]/[01][0-9]/20[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]  [^ ]+  01/02/24 a 15/02/24  concluída  "
+      "([0-9]+) restaurados  0 falhas  (.*\\.csv)");
+  std::vector<std::string> restored;
+  std::istringstream lines(all.out);
+  for (std::string text; std::getline(lines, text);) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+    EXPECT_TRUE(std::filesystem::exists(match[2].str())) << text;
+    restored.push_back(match[1]);
+  }
+  EXPECT_EQ(restored, (std::vector<std::string>{"0", "5"})) << "newest first, the unrecorded run left out";
+
+  const CliResult last = Cli({"--config", unreachable.string(), "--historico", "1"});
+  EXPECT_EQ(last.status, 0) << last.err;
+  EXPECT_EQ(last.out, all.out.substr(0, all.out.find('\n') + 1));
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--historico", "0"}, {"--historico", "01/02/24", "15/02/24"}}) {
+    const CliResult refused = Cli(args);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--historico"), std::string::npos) << refused.err;
+  }
 }
 
 }  // namespace

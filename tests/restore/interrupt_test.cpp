@@ -6,12 +6,16 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <thread>
 
+#include "record_sheet.h"
 #include "restore_fixture.h"
+#include "run_history.h"
 #include "text_encoding.h"
 
 namespace vorlacim::test {
@@ -161,6 +165,40 @@ TEST_F(InterruptTest, AStopWhileTheBackupIsReadAheadEndsCleanly) {
   ASSERT_TRUE(run.outcome) << run.failure;
   EXPECT_TRUE(run.outcome->stopped);
   EXPECT_EQ(LiveOrders("PEDIDOS").size(), 20u);
+}
+
+// Killed at any moment, the run leaves its record whole up to the last order
+// it finished: the order in hand may be in the live database, partly, but
+// in neither file.
+TEST_F(InterruptTest, AKilledRunLeavesItsRecordUpToItsLastWholeOrder) {
+  const Ended killed = RunAndSignal({SIGKILL});
+  EXPECT_EQ(killed.status, -1);
+  const std::vector<PastRun> runs = ReadPastRuns(Local(settings_.history.folder));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].outcome, RecordOutcome::InProgress) << "no end was written";
+
+  std::map<std::string, std::set<long>> recorded;  // orders by table
+  for (const auto& line : ReadRecordSheet(runs[0].sheet_file).lines) {
+    EXPECT_EQ(line.at(kRecordOutcomeColumn), kRestoredName);
+    recorded[line.at(1)].insert(std::stol(line.at(3)));
+  }
+  const std::set<long> orders = recorded["PEDIDOS"];
+  EXPECT_GE(orders.size(), 20u);
+  EXPECT_EQ(recorded["ITENS"], orders) << "every recorded order is whole";
+  EXPECT_EQ(runs[0].restored, static_cast<long>(2 * orders.size()));
+  for (const std::string table : {"PEDIDOS", "ITENS"}) {
+    const std::set<long> live = LiveOrders(table);
+    EXPECT_TRUE(std::includes(live.begin(), live.end(), orders.begin(), orders.end())) << table;
+    EXPECT_LE(live.size(), orders.size() + 1) << table << ": at most the order in hand is missing from the record";
+  }
+
+  // The log as far as the sheet goes, and as it was shown.
+  const std::string log = ReadFile(runs[0].log_file);
+  EXPECT_TRUE(log.ends_with("\r\n"));
+  EXPECT_EQ(OrdersNamed(log), orders);
+  std::string shown;
+  for (const std::string& line : Lines(killed.out)) shown += Latin1(line) + "\r\n";
+  EXPECT_TRUE(shown.starts_with(log));
 }
 
 // Two signals of one kind sent at once may arrive as one, so the second is another.

@@ -9,6 +9,7 @@
 
 #include "csv_text.h"
 #include "platform.h"
+#include "record_sheet.h"
 #include "run_history.h"
 #include "schema.h"
 #include "temp_folder.h"
@@ -19,13 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempFolder;
-
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using ReadSheet = test::RecordSheet;
 
 TEST(CsvTest, QuotesOnlyWhatASpreadsheetWouldSplit) {
   struct Case {
@@ -106,24 +101,7 @@ std::vector<std::string> Fields(const RunEvent& e) {
           Latin1(e.reason.message)};
 }
 
-// The head's "name;value" lines as a map, and the records after the header.
-struct ReadSheet {
-  std::map<std::string, std::string> head;
-  std::vector<std::vector<std::string>> lines;
-};
-ReadSheet Read(const fs::path& sheet) {
-  const auto records = ParseCsv(ReadBytes(sheet));
-  ReadSheet read;
-  std::size_t i = 1;
-  EXPECT_EQ(records.at(0), std::vector<std::string>{Latin1(kRecordTitle)});
-  for (; i < records.size() && records[i].size() == 2; ++i) read.head[Cp1252ToUtf8(records[i][0])] = records[i][1];
-  EXPECT_EQ(records.at(i), std::vector<std::string>{""}) << "an empty line after the head";
-  std::vector<std::string> header;
-  for (const char* column : kRecordHeader) header.push_back(Latin1(column));
-  EXPECT_EQ(records.at(i + 1), header);
-  read.lines.assign(records.begin() + static_cast<long>(i) + 2, records.end());
-  return read;
-}
+ReadSheet Read(const fs::path& sheet) { return test::ReadRecordSheet(sheet); }
 
 TEST(RunRecordTest, WrittenAsTheRunGoesAndHeadedWithItsEndWhenItEnds) {
   TempFolder dir;
@@ -150,7 +128,7 @@ TEST(RunRecordTest, WrittenAsTheRunGoesAndHeadedWithItsEndWhenItEnds) {
   log.push_back("  Restaurando o pedido 01.4712.");
   record.Entries(log);
   record.Event(Restored("99"));
-  EXPECT_EQ(ReadBytes(record.LogFile()), "Rastreando o BD X\r\n  Restaurando Item CREME do pedido 01.4711.\r\n"
+  EXPECT_EQ(test::FileBytes(record.LogFile()), "Rastreando o BD X\r\n  Restaurando Item CREME do pedido 01.4711.\r\n"
                                          "Erro tentando abrir ItensBK\rselect 1\r\n");
   ReadSheet so_far = Read(record.SheetFile());
   EXPECT_EQ(so_far.head["Período"], "01/12/26 a 15/12/26");
@@ -171,7 +149,7 @@ TEST(RunRecordTest, WrittenAsTheRunGoesAndHeadedWithItsEndWhenItEnds) {
   ASSERT_EQ(record.Problem(), "");
   std::string joined;
   for (const std::string& entry : log) joined += entry + "\r\n";
-  EXPECT_EQ(ReadBytes(record.LogFile()), joined);
+  EXPECT_EQ(test::FileBytes(record.LogFile()), joined);
   const ReadSheet whole = Read(record.SheetFile());
   EXPECT_EQ(whole.head.at("Fim"), "03/01/2027 12:16:10");
   EXPECT_EQ(whole.head.at("Resultado"), Latin1("concluída"));
