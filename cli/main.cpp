@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "restore_run.h"
 #include "run_history.h"
 #include "settings.h"
+#include "sql_render.h"
 #include "summary_json.h"
 #include "text_encoding.h"
 
@@ -77,6 +79,9 @@ class SqlTrace {
         case vorlacim::SqlParam::Kind::Null: Entry(head + "null ", ""); break;
         case vorlacim::SqlParam::Kind::Text: Entry(head + "text ", p.text); break;
         case vorlacim::SqlParam::Kind::Integer: Entry(head + "integer ", std::to_string(p.integer)); break;
+        case vorlacim::SqlParam::Kind::Scaled:
+          Entry(head + "scaled ", vorlacim::AsSqlDecimal({p.integer, p.decimals}, p.decimals, p.decimals));
+          break;
       }
     }
     std::fflush(out_.get());
@@ -235,6 +240,10 @@ int main(int argc, char** argv) {
     }
     RestoreEngine engine(dm, settings);
     engine.SetHistory(!options.no_history);
+    // Every row by its literal INSERT, for comparing the live rows of the two paths.
+    if (const char* literal = std::getenv("VORLACIM_LITERAL_INSERTS"); literal != nullptr && literal == std::string_view("1")) {
+      engine.SetLiteralInserts(true);
+    }
     engine.Log().SetSink(PrintEntry);
     engine.SetProgress([&so_far](const RunProgress& progress) { so_far = progress.summary; });
     interrupts.KeepClientConnections();

@@ -122,9 +122,11 @@ void ParamBuffers::Bind(std::span<const SqlParam> params, const std::string& sql
         break;
       }
       case SqlParam::Kind::Integer:
+      case SqlParam::Kind::Scaled:
         buffer.assign(1, static_cast<ISC_INT64>(param.integer));
         var.sqltype = SQL_INT64 | 1;
         var.sqllen = sizeof(ISC_INT64);
+        var.sqlscale = static_cast<short>(-param.decimals);
         break;
     }
     var.sqldata = reinterpret_cast<char*>(buffer.data());

@@ -6,10 +6,10 @@
 namespace vorlacim {
 namespace {
 
-struct RenderedValue {
-  std::string text;
-  bool quoted;
-};
+// What a parameter can carry in its two-byte length field.
+constexpr std::size_t kMaxParameterText = 32765;
+// A scaled literal of at most this many digits always fits 64 bits.
+constexpr int kMaxExactDigits = 18;
 
 std::int32_t ReadInteger(const ClientDataSet& row, const TemplateColumn& c) {
   return c.guarded ? GuardedReadInteger(row, c.lookup) : row.AsInteger(c.lookup);
@@ -40,27 +40,71 @@ std::string RenderNumber(const ClientDataSet& row, const TemplateColumn& c) {
   return decimals == 2 ? AsSqlDec2(value) : AsSqlDec4(value);
 }
 
+// The exact value a numeric literal ("-12.3400") stands for; digits past
+// what 64 bits surely hold give the literal's text, which no parameter takes.
+SqlParam ScaledValueOf(const std::string& literal) {
+  std::int64_t units = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool fraction = false;
+  for (const char ch : literal) {
+    if (ch == '.') {
+      fraction = true;
+    } else if (ch >= '0' && ch <= '9') {
+      if (++digits > kMaxExactDigits) return SqlParam::Text(literal);
+      units = units * 10 + (ch - '0');
+      if (fraction) ++decimals;
+    }
+  }
+  return SqlParam::Scaled(literal.starts_with('-') ? -units : units, decimals);
+}
+
 DateTimeRead ReadDateTime(const ClientDataSet& row, const TemplateColumn& c) {
   return c.guarded ? GuardedReadDateTime(row, c.lookup) : row.AsDateTime(c.lookup);
 }
 
-RenderedValue Render(const ClientDataSet& row, const TemplateColumn& c, int current_year) {
+InsertValue Quoted(std::string literal) {
+  SqlParam param = SqlParam::Text(literal);
+  return {std::move(literal), true, std::move(param)};
+}
+
+InsertValue Render(const ClientDataSet& row, const TemplateColumn& c, int current_year) {
   switch (c.rendering) {
-    case Rendering::Text: return {AsSqlText(row.AsText(c.lookup)), true};
-    case Rendering::CleanText: return {AsSqlCleanText(row.AsText(c.lookup)), true};
-    case Rendering::Int: return {AsSqlInt(ReadInteger(row, c)), false};
+    case Rendering::Text: {
+      std::string text = row.AsText(c.lookup);
+      std::string literal = AsSqlText(text);
+      return {std::move(literal), true, SqlParam::Text(text)};
+    }
+    case Rendering::CleanText: return Quoted(AsSqlCleanText(row.AsText(c.lookup)));
+    case Rendering::Int: {
+      const std::int32_t value = ReadInteger(row, c);
+      return {AsSqlInt(value), false, SqlParam::Integer(value)};
+    }
     case Rendering::Dec2:
-    case Rendering::Dec4: return {RenderNumber(row, c), false};
+    case Rendering::Dec4: {
+      std::string literal = RenderNumber(row, c);
+      SqlParam param = ScaledValueOf(literal);
+      return {std::move(literal), false, std::move(param)};
+    }
     case Rendering::Date:
     case Rendering::Time: {
       // An empty date stays empty in the live row: the zero date-time would be
       // stored as 30/12/1999, a false date.
       const DateTimeRead value = ReadDateTime(row, c);
-      if (!value) return {"NULL", false};
-      return {c.rendering == Rendering::Date ? AsSqlInsertDate(*value, current_year) : AsSqlTime(*value), true};
+      if (!value) return {"NULL", false, SqlParam::Null()};
+      return Quoted(c.rendering == Rendering::Date ? AsSqlInsertDate(*value, current_year) : AsSqlTime(*value));
     }
   }
-  return {"", false};
+  return {};
+}
+
+std::string InsertHead(const InsertTemplate& tmpl) {
+  std::string sql = "INSERT INTO ";
+  sql += tmpl.table_spelling;
+  sql += " (";
+  sql += InsertList(tmpl.table);
+  sql += ") VALUES (";
+  return sql;
 }
 
 std::string_view Between(bool quoted_before, bool quoted_after) {
@@ -75,30 +119,56 @@ bool IsQuoted(Rendering rendering) {
          rendering != Rendering::Dec4;
 }
 
-std::string BuildInsert(const InsertTemplate& tmpl, const ClientDataSet& row) {
-  std::string sql;
-  sql.reserve(1024);
-  sql += "INSERT INTO ";
-  sql += tmpl.table_spelling;
-  sql += " (";
-  sql += InsertList(tmpl.table);
-  sql += ") VALUES (";
+std::vector<InsertValue> RenderInsertValues(const InsertTemplate& tmpl, const ClientDataSet& row) {
+  std::vector<InsertValue> values;
+  values.reserve(tmpl.columns.size());
   const int current_year = CurrentYear();
+  for (const TemplateColumn& c : tmpl.columns) values.push_back(Render(row, c, current_year));
+  return values;
+}
+
+std::string BuildInsert(const InsertTemplate& tmpl, std::span<const InsertValue> values) {
+  std::string sql = InsertHead(tmpl);
+  sql.reserve(1024);
   bool previous_quoted = false;
   bool first = true;
-  for (const TemplateColumn& c : tmpl.columns) {
-    RenderedValue value = Render(row, c, current_year);
+  for (const InsertValue& value : values) {
     if (first) {
       if (value.quoted) sql += '\'';
       first = false;
     } else {
       sql += Between(previous_quoted, value.quoted);
     }
-    sql += value.text;
+    sql += value.literal;
     previous_quoted = value.quoted;
   }
   sql += previous_quoted ? "')" : ")";
   return sql;
+}
+
+std::string BuildInsert(const InsertTemplate& tmpl, const ClientDataSet& row) {
+  return BuildInsert(tmpl, RenderInsertValues(tmpl, row));
+}
+
+std::string ParameterisedInsert(const InsertTemplate& tmpl) {
+  std::string sql = InsertHead(tmpl);
+  for (std::size_t i = 0; i < tmpl.columns.size(); ++i) sql += i == 0 ? "?" : ", ?";
+  sql += ")";
+  return sql;
+}
+
+bool TravelsAsParameter(const InsertValue& value, unsigned dialect) {
+  const SqlParam& param = value.param;
+  switch (param.kind) {
+    case SqlParam::Kind::Null:
+    case SqlParam::Kind::Integer: return true;
+    case SqlParam::Kind::Scaled: return dialect == 3;
+    case SqlParam::Kind::Text:
+      // A number's literal that fits no scaled parameter is kept as its text.
+      if (!value.quoted) return false;
+      return param.text.size() <= kMaxParameterText && param.text.find('\0') == std::string::npos;
+  }
+  return false;
 }
 
 }  // namespace vorlacim

@@ -152,6 +152,7 @@ RunOutcome RestoreEngine::RecordedRun(const Period& period, RunMode mode, const 
     if (events_) events_(event);
   };
   ctx.summary.preview = mode == RunMode::Preview;
+  ctx.inserts.SetLiteralOnly(literal_inserts_);
   RunProgress progress;
   {
     const ReleasedAtEnd released(dm_);

@@ -87,6 +87,10 @@ class RestoreEngine {
   // worker while the live database answers (on unless set off). Off, every
   // read runs at its moment; the run log and the statements are the same.
   void SetReadAhead(bool on) { read_ahead_ = on; }
+  // Whether every restored row goes to the live database as its literal
+  // INSERT, compiled anew, instead of its table's parameterised INSERT where
+  // the row stored is the same (off unless set). For comparing the two.
+  void SetLiteralInserts(bool on) { literal_inserts_ = on; }
   // How many backup reads, over this engine's runs, the read ahead answered.
   std::uint64_t ReadsTakenAhead() const { return reads_taken_ahead_; }
 
@@ -114,6 +118,7 @@ class RestoreEngine {
   RunRecord* record_ = nullptr;  // the record of the run in progress, if any
   RunSummary recorded_summary_;  // the counts the record last took
   bool read_ahead_ = true;
+  bool literal_inserts_ = false;
   std::uint64_t reads_taken_ahead_ = 0;
 };
 

@@ -130,7 +130,7 @@ bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& bac
 
 void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientDataSet& row,
                std::string_view failure_line) {
-  const std::string statement = BuildInsert(tmpl, row);
+  const std::vector<InsertValue> values = RenderInsertValues(tmpl, row);
   RunEvent event = OrderEvent(ctx, RunEventKind::Restored, tmpl.table, &row);
   event.statement = StatementKind::Insert;
   if (ctx.summary.preview) {
@@ -144,13 +144,13 @@ void RunInsert(RestoreContext& ctx, const InsertTemplate& tmpl, const ClientData
     return;
   }
   try {
-    ctx.dm.SQLConnection1.ExecuteDirect(statement);
+    ctx.inserts.Run(tmpl, values);
   } catch (const std::exception& error) {
     event.kind = RunEventKind::Refused;
     event.reason = ReasonOf(error);
     ctx.Emit(event);
     ctx.log.Append(std::string(failure_line));
-    ctx.log.Append(statement);
+    ctx.log.Append(BuildInsert(tmpl, values));
     if (dynamic_cast<const ConnectionLost*>(&error) != nullptr) throw;
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "backup_reader.h"
 #include "data_module.h"
+#include "live_inserts.h"
 #include "live_presence.h"
 #include "run_event.h"
 #include "run_log.h"
@@ -29,6 +30,7 @@ struct RestoreContext {
   BackupReader* backup = nullptr;
   std::string backup_string;
   LivePresence presence{dm.SQLConnection1};
+  LiveInserts inserts{dm.SQLConnection1};
   RunSummary summary;
   RunEventSink events;  // may be empty
   // A preview's rows that it would have inserted, as the table's name and

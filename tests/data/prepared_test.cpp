@@ -17,21 +17,14 @@ namespace {
 class PreparedTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_.emplace("prepared");
-    database_ = test::ServerDatabaseString(dir_->path() / "prepared.bd");
-    CreateDatabase(database_, test::ServerParams(ParamList{}),
-                   "create table t (k integer not null primary key, v varchar(300), c char(4));\n");
+    db_.emplace("prepared",
+                "create table t (k integer not null primary key, v varchar(300), c char(4));\n");
   }
-  static void TearDownTestSuite() { dir_.reset(); }
+  static void TearDownTestSuite() { db_.reset(); }
 
-  static Connection Open() {
-    ParamList params = test::ServerParams(DefaultLiveParams());
-    params.Set("DataBase", database_);
-    return Connection("NorbiquaDados", params);
-  }
+  static Connection Open() { return db_->Open(); }
 
-  static inline std::optional<test::ScratchDir> dir_;
-  static inline std::string database_;
+  static inline std::optional<test::ServerDatabase> db_;
 };
 
 std::string AllBytes() {

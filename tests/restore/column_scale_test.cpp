@@ -99,7 +99,7 @@ TEST_P(ColumnScaleTest, NumbersKeepThePlacesOfTheirBackupColumn) {
                 {"QDE", "0.00025"}, {"DENSIDADE", "0.98765432"}, {"FATORCORRECAO", "1.00000001"},
                 {"VALIDADE", "30"}, {"CUSTO", "2.5"}});
 
-  const Run run = RunRestore("01/02/24", "15/02/24");
+  const Run run = RunLiteralThenPrepared("01/02/24", "15/02/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   std::map<std::string, std::map<std::string, std::string>> inserts;
   for (const std::string& s : run.live_statements) {

@@ -145,6 +145,7 @@ RestoreFixture::Run RestoreFixture::RunRestore(
   TDM dm(settings_);
   dm.SQLConnection1.SetTrace([&run](std::string_view sql) { run.live_statements.emplace_back(sql); });
   RestoreEngine engine(dm, settings_);
+  engine.SetLiteralInserts(literal_inserts_);
   std::stop_source stop;
   engine.SetProgress([&run, &stop, &on_progress](const RunProgress& progress) {
     run.last_progress = progress;
@@ -158,6 +159,46 @@ RestoreFixture::Run RestoreFixture::RunRestore(
   }
   run.log = engine.Log().Entries();
   return run;
+}
+
+std::vector<std::string> RestoreFixture::LiveRows() {
+  std::vector<std::string> rows;
+  for (const Table* table : {&kPedidos, &kEntregar, &kItens, &kPediform, &kCompedid}) {
+    const ResultSet result = QueryLive("SELECT * FROM " + std::string(table->name));
+    for (const std::vector<CellValue>& cells : result.rows) {
+      std::string row(table->name);
+      for (const CellValue& c : cells) {
+        const DateTime& t = c.date_time;
+        row += '|' + std::to_string(static_cast<int>(c.kind)) + ':' + c.text + ':' + std::to_string(c.integer) +
+               'e' + std::to_string(c.scale) + ':' + std::to_string(c.real);
+        for (const int part : {t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction}) {
+          row += ':' + std::to_string(part);
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+RestoreFixture::Run RestoreFixture::RunLiteralThenPrepared(const std::string& first, const std::string& last) {
+  EXPECT_TRUE(LiveRows().empty()) << "the live database starts empty";
+  literal_inserts_ = true;
+  Run literal = RunRestore(first, last);
+  literal_inserts_ = false;
+  const std::vector<std::string> by_literal = LiveRows();
+  for (const Table* table : {&kPedidos, &kEntregar, &kItens, &kPediform, &kCompedid}) {
+    ExecLive("DELETE FROM " + std::string(table->name));
+  }
+  const Run prepared = RunRestore(first, last);
+  EXPECT_EQ(prepared.log, literal.log);
+  EXPECT_EQ(LiveRows(), by_literal) << "the live rows of the literal and the parameterised INSERTs";
+  EXPECT_NE(std::find_if(prepared.live_statements.begin(), prepared.live_statements.end(),
+                         [](const std::string& s) { return s.starts_with("INSERT") && s.ends_with("?)"); }),
+            prepared.live_statements.end())
+      << "some row went by the parameterised INSERT";
+  return literal;
 }
 
 std::string RestoreFixture::ErrorLogText() const {

@@ -65,11 +65,21 @@ class RestoreFixture : public ::testing::Test {
   Run RunRestore(const std::string& first, const std::string& last, RunMode mode = RunMode::Restore,
                  const std::function<void(std::stop_source&, const RunProgress&)>& on_progress = {});
 
+  // Runs the restore into an empty live database by literal INSERTs, takes
+  // the live rows, deletes them and runs it again by the parameterised
+  // INSERTs; expects the same live rows, every column of every row. Gives
+  // the literal run, whose statements are the INSERT texts; the live
+  // database holds the second run's rows.
+  Run RunLiteralThenPrepared(const std::string& first, const std::string& last);
+  // Every row of the five live tables, each as its cells' kinds and values.
+  std::vector<std::string> LiveRows();
+
   std::string ErrorLogText() const;  // the file's bytes, or "<missing>"
 
   std::unique_ptr<ScratchDir> scratch_;
   Settings settings_;
   std::string live_database_;  // client string of the live database through the server
+  bool literal_inserts_ = false;  // RunRestore's INSERTs: literal texts, or parameterised where they may be
 };
 
 // Entries joined as the error-log file holds them.

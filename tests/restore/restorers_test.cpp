@@ -29,7 +29,7 @@ std::vector<std::string> Body(const std::vector<std::string>& log) {
 
 TEST_F(RestorersTest, StatementsAreRenderedExactly) {
   InsertTypicalOrder(LocalBackup());
-  const Run run = RunRestore("01/02/24", "15/02/24");
+  const Run run = RunLiteralThenPrepared("01/02/24", "15/02/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   const auto inserts = Inserts(run.live_statements);
   ASSERT_EQ(inserts.size(), 5u);
@@ -126,7 +126,7 @@ TEST_F(RestorersTest, NumbersAreRoundedToTheTemplatesDecimalsAndEmptyValuesDefau
   InsertBackup(backup, "COMPEDID",
                {{"ESTACAO", "'01'"}, {"NPEDIDO", "2"}, {"NFORMULA", "1"}, {"COMPONENTE", "'X'"},
                 {"QDE", "1.23456789"}, {"VALIDADE", "30"}});
-  const Run run = RunRestore("01/02/24", "15/02/24");
+  const Run run = RunLiteralThenPrepared("01/02/24", "15/02/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   const auto inserts = Inserts(run.live_statements);
   ASSERT_EQ(inserts.size(), 4u);
@@ -176,7 +176,7 @@ TEST_F(RestorersTest, ComponentQuantitiesReachTheLiveRowExactly) {
                  {{"ESTACAO", "'01'"}, {"NPEDIDO", "5"}, {"NFORMULA", "1"}, {"COMPONENTE", "'Q" + std::to_string(i) + "'"},
                   {"QDE", v}, {"VALOR", v}, {"QDEDIG", v}, {"CUSTO", "2.5"}});
   }
-  const Run run = RunRestore("01/02/24", "15/02/24");
+  const Run run = RunLiteralThenPrepared("01/02/24", "15/02/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   const auto inserts = Inserts(run.live_statements);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -238,7 +238,7 @@ TEST_F(RestorersTest, DatesKeepTheirCenturyAcrossTheWindowsEdges) {
                  {{"ESTACAO", "'01'"}, {"NPEDIDO", std::to_string(100 + i)}, {"DATAPEDIDO", "'2024-02-05'"},
                   {"DATAENTREGA", literal}, {"VENCIMENTO", literal}});
   }
-  const Run run = RunRestore("01/02/24", "15/02/24");
+  const Run run = RunLiteralThenPrepared("01/02/24", "15/02/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   const auto inserts = Inserts(run.live_statements);
   ASSERT_EQ(inserts.size(), cases.size());

@@ -82,6 +82,17 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+ServerDatabase::ServerDatabase(const std::string& hint, const std::string& script)
+    : dir_(hint), database_(ServerDatabaseString(dir_.path() / (hint + ".bd"))) {
+  CreateDatabase(database_, ServerParams(ParamList{}), script);
+}
+
+Connection ServerDatabase::Open() const {
+  ParamList params = ServerParams(DefaultLiveParams());
+  params.Set("DataBase", database_);
+  return Connection("NorbiquaDados", params);
+}
+
 void CreateOrderDatabase(const std::filesystem::path& file) { CreateOrderDatabase(file, SchemaScript()); }
 
 void CreateOrderDatabase(const std::filesystem::path& file, const std::string& schema) {

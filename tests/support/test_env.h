@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "connection.h"
 #include "param_list.h"
 #include "period_check.h"
 
@@ -37,6 +38,20 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// A database the test server serves from a scratch folder of its own, made
+// by `script` through the server.
+class ServerDatabase {
+ public:
+  ServerDatabase(const std::string& hint, const std::string& script);
+  const std::string& DatabaseString() const { return database_; }
+  // A connection to it as the live one is made ("NorbiquaDados", its defaults).
+  Connection Open() const;
+
+ private:
+  ScratchDir dir_;
+  std::string database_;
 };
 
 // Creates a database file holding the five order tables (SchemaScript()
