@@ -58,6 +58,16 @@ DatabaseFault FaultOf(const DatabaseError& error) {
 
 namespace vorlacim::fb {
 
+int SqlCodeOf(const std::vector<std::intptr_t>& codes) {
+  std::vector<ISC_STATUS> status;
+  for (const std::intptr_t code : codes) {
+    status.push_back(isc_arg_gds);
+    status.push_back(static_cast<ISC_STATUS>(code));
+  }
+  status.push_back(isc_arg_end);
+  return static_cast<int>(isc_sqlcode(status.data()));
+}
+
 void ThrowError(const ISC_STATUS* status, std::string_view call, std::string_view statement) {
   std::vector<std::string> lines;
   std::array<char, 1024> buffer{};

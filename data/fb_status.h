@@ -5,7 +5,9 @@
 
 #include <ibase.h>
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "database_error.h"
 
@@ -21,6 +23,9 @@ struct Status {
 // Throws the error the status vector describes, with the call and the
 // statement: ConnectionLost for a dead attachment, else DatabaseError.
 [[noreturn]] void ThrowError(const ISC_STATUS* status, std::string_view call, std::string_view statement = {});
+
+// The SQLCODE the client gives a report of these engine codes.
+int SqlCodeOf(const std::vector<std::intptr_t>& codes);
 
 // The one check after every client call.
 inline void check(const Status& status, std::string_view call, std::string_view statement = {}) {

@@ -26,7 +26,8 @@ class LiveInserts {
   void SetLiteralOnly(bool on) { literal_only_ = on; }
 
   // Runs the INSERT of `values`, rendered from a row by `tmpl`. Throws the
-  // live database's refusal as DatabaseError.
+  // live database's refusal as DatabaseError, with the codes, lines and
+  // literal statement that the literal's refusal carries.
   void Run(const InsertTemplate& tmpl, std::span<const InsertValue> values);
 
  private:

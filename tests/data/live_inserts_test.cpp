@@ -3,7 +3,6 @@
 // literal is, and where the literal fails the parameter fails too.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +37,9 @@ InsertValue Bare(std::string literal, SqlParam param) { return {std::move(litera
 struct Outcome {
   std::string stored;                // the column as text, NULL, or empty when refused
   std::vector<std::intptr_t> codes;  // of the refusal
+  std::string statement;             // that the refusal carries
+  std::vector<std::string> lines;
+  int sqlcode = 0;
 };
 
 // The stored column, or the refusal; the row is deleted again.
@@ -46,13 +48,13 @@ Outcome Stored(Connection& c, LiveInserts& inserts, const InsertTemplate& tmpl, 
   try {
     inserts.Run(tmpl, values);
   } catch (const DatabaseError& e) {
-    return {"", e.codes()};
+    return {"", e.codes(), e.statement(), e.lines(), e.sqlcode()};
   }
   const ResultSet r = c.Select("select cast(" + column + " as varchar(32000)) from r");
   c.ExecuteDirect("delete from r");
-  if (r.rows.size() != 1) return {"rows: " + std::to_string(r.rows.size()), {}};
+  if (r.rows.size() != 1) return {"rows: " + std::to_string(r.rows.size()), {}, {}, {}, 0};
   const CellValue& cell = r.rows[0][0];
-  return {cell.kind == CellValue::Kind::Null ? "NULL" : "'" + cell.text + "'", {}};
+  return {cell.kind == CellValue::Kind::Null ? "NULL" : "'" + cell.text + "'", {}, {}, {}, 0};
 }
 
 TEST_F(LiveInsertsTest, ABoundValueIsStoredOrRefusedAsItsLiteralIs) {
@@ -111,11 +113,10 @@ TEST_F(LiveInsertsTest, ABoundValueIsStoredOrRefusedAsItsLiteralIs) {
     const Outcome by_literal = Stored(c, literal, tmpl, values, k.column);
     const Outcome by_parameter = Stored(c, bound, tmpl, values, k.column);
     EXPECT_EQ(by_parameter.stored, by_literal.stored);
-    // A bound value is converted before the statement runs, so its refusal
-    // carries the general "Dynamic SQL Error" ahead of the literal's codes.
-    ASSERT_EQ(by_parameter.codes.empty(), by_literal.codes.empty());
-    ASSERT_GE(by_parameter.codes.size(), by_literal.codes.size());
-    EXPECT_TRUE(std::equal(by_literal.codes.rbegin(), by_literal.codes.rend(), by_parameter.codes.rbegin()));
+    EXPECT_EQ(by_parameter.codes, by_literal.codes) << "refused for the same reason";
+    EXPECT_EQ(by_parameter.statement, by_literal.statement);
+    EXPECT_EQ(by_parameter.lines, by_literal.lines);
+    EXPECT_EQ(by_parameter.sqlcode, by_literal.sqlcode);
   }
 }
 
