@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "attachment_params.h"
 #include "database_error.h"
 #include "fb_status.h"
 
@@ -39,7 +38,7 @@ PreparedQuery& LiveInserts::InsertOf(const InsertTemplate& tmpl) {
 }
 
 void LiveInserts::Run(const InsertTemplate& tmpl, std::span<const InsertValue> values) {
-  const unsigned dialect = fb::DialectOf(live_.Params());
+  const unsigned dialect = live_.Options().dialect;
   const bool bound = !literal_only_ && std::all_of(values.begin(), values.end(), [dialect](const InsertValue& v) {
     return TravelsAsParameter(v, dialect);
   });
