@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <QWindow>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,27 @@ void Press(WindowHarness& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::
 }
 
 void Type(const QString& keys) { QTest::keyClicks(Focused(), keys); }
+
+// Delivers every event already posted, those the delivery posts too: what
+// the window was going to do in answer has then been done, with no wait.
+void DrainEvents() {
+  for (int round = 0; round < 3; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+// Whether the process has blocked SIGTERM in its main thread: from then on
+// its own thread takes the signal, whatever the program is doing.
+bool TakesItsSignals(qint64 pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigBlk:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (SIGTERM - 1) & 1) != 0;
+  }
+  return false;
+}
 
 template <typename T>
 T* Child(WindowHarness& w, const char* name) {
@@ -283,7 +305,7 @@ void WindowTest::IncompleteYearKeepsFocus() {
     case Leave::ClickRunButton: QTest::mouseClick(Child<QPushButton>(w, "btn1"), Qt::LeftButton); break;
   }
   QTRY_COMPARE(Focused(), date);
-  QTest::qWait(20);
+  DrainEvents();
   QCOMPARE(Focused(), date);
   QVERIFY2(w.Status().contains(QStringLiteral("Data inválida")), qPrintable(w.Status()));
   QVERIFY(QApplication::activeModalWidget() == nullptr);  // said in the status line, not a dialog
@@ -388,7 +410,7 @@ void WindowTest::CloseDuringARunAsks() {
   QTRY_COMPARE(closer.Seen(), 1);
   QCOMPARE(closer.Text(),
            QStringLiteral("Interromper a restauração em andamento? O pedido atual será concluído."));
-  QTest::qWait(50);
+  DrainEvents();
   QVERIFY(w.form().isVisible());  // the order in hand finishes first, either way
   QCOMPARE(pharmacy.ErrorLogText(), std::string("<missing>"));
 
@@ -481,7 +503,7 @@ void WindowTest::FailureReportKeepsTheLines() {
   // The focus back on the window after the report is no activation: the lines stay.
   w.form().activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w.form()));
-  QTest::qWait(50);
+  DrainEvents();
   QVERIFY2(w.PaneText().contains(QStringLiteral("\nRastreando o BD ")), qPrintable(w.PaneText()));
   QVERIFY(!w.PaneText().contains(QStringLiteral("Procedimento concluído")));
 }
@@ -648,7 +670,7 @@ void WindowTest::SessionEndClosesTheProgram() {
   window.setProcessEnvironment(env);
   window.start(QStringLiteral(VORLACIM_WINDOW), args);
   QVERIFY(window.waitForStarted(10000));
-  QTest::qWait(running ? 50 : 1000);
+  QTRY_VERIFY_WITH_TIMEOUT(TakesItsSignals(window.processId()), 10000);
   window.terminate();  // SIGTERM, as a session sends at logout
   QVERIFY2(window.waitForFinished(20000), "the program did not end");
   QCOMPARE(window.exitStatus(), QProcess::NormalExit);
