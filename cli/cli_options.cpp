@@ -31,8 +31,11 @@ const char* const kCliHelp =
     "\n"
     "O registro da restauração aparece na saída padrão e é gravado no arquivo\n"
     "de log c:\\norbiqua\\ErrosDoVorlacim.txt (pelo mapa de unidades). No fim, o\n"
-    "resumo (registros restaurados e falhas por tabela, bancos de backup\n"
-    "rastreados) vai para a saída de erro. Ctrl+C para a restauração entre um\n"
+    "resumo vai para a saída de erro: registros restaurados e recusados por\n"
+    "tabela, leituras do backup que falharam, pedidos deixados de fora\n"
+    "(divergentes ou não lidos por inteiro), bancos de backup rastreados e os\n"
+    "que não puderam ser abertos, e os motivos (os primeiros de cada tipo de\n"
+    "falha e os de cada banco não aberto). Ctrl+C para a restauração entre um\n"
     "pedido e o próximo; o que já foi restaurado fica.\n"
     "\n"
     "Cada restauração deixa o seu registro na pasta do histórico\n"
@@ -45,8 +48,14 @@ const char* const kCliHelp =
     "1 interrompida por uma falha (explicação e detalhe na saída de erro);\n"
     "2 uso, período ou configuração inválidos, ou arquivo de rastreio que não\n"
     "pôde ser aberto (nada foi lido nem gravado); 3 concluída, mas o arquivo\n"
-    "de log ou o histórico não pôde ser gravado; 4 concluída, mas o resumo em JSON não pôde\n"
-    "ser gravado (o motivo vai para a saída de erro); 130 parada com Ctrl+C.\n";
+    "de log ou o histórico não pôde ser gravado; 4 concluída, mas o resumo em\n"
+    "JSON não pôde ser gravado (o motivo vai para a saída de erro); 5 concluída,\n"
+    "mas algo que os backups têm não chegou ao banco: um registro recusado, uma\n"
+    "leitura do backup que falhou, um pedido não lido por inteiro, ou nenhum\n"
+    "banco de backup aberto (vale antes do 3 e do 4; só algumas estações que\n"
+    "não puderam ser abertas ainda dão 0, e o resumo as nomeia); 6 recusada:\n"
+    "outra restauração está em andamento no mesmo banco (nada foi lido nem\n"
+    "gravado); 130 parada com Ctrl+C.\n";
 
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   CliOptions options;

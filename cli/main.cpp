@@ -254,9 +254,10 @@ int main(int argc, char** argv) {
     std::cerr << (outcome.stopped           ? "Resumo até a interrupção: "
                   : options.preview         ? "Resumo da simulação (nada foi gravado): "
                                             : "Resumo: ")
-              << SummaryLine(outcome.summary) << '\n';
+              << SummaryLine(outcome.summary) << '\n'
+              << ReasonsText(outcome.summary, "  ");
     // 128 + SIGINT, as a shell reports a program ended by Ctrl+C.
-    int status = outcome.stopped ? 130 : 0;
+    int status = outcome.stopped ? 130 : outcome.summary.Incomplete() ? 5 : 0;
     if (!options.preview && !outcome.error_log_written) {
       std::cerr << (outcome.stopped ? "vorlacim-cli: a restauração foi interrompida, mas o arquivo de log não foi gravado: "
                                     : "vorlacim-cli: a restauração foi concluída, mas o arquivo de log não foi gravado: ")
@@ -274,7 +275,7 @@ int main(int argc, char** argv) {
                                  : "vorlacim-cli: a restauração foi interrompida por uma falha: ",
                  e);
     if (so_far) {
-      std::cerr << "Resumo até a falha: " << SummaryLine(*so_far) << '\n';
+      std::cerr << "Resumo até a falha: " << SummaryLine(*so_far) << '\n' << ReasonsText(*so_far, "  ");
       WriteSummaryFile(options, *so_far, false);
     }
     return 1;

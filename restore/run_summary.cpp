@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_encoding.h"
+
 namespace vorlacim {
 namespace {
 
@@ -68,12 +70,41 @@ std::string RowsPiece(const RunSummary& summary) {
   return listed.text + " " + participle;
 }
 
+bool NothingFailed(const RunSummary& summary) {
+  return summary.Failed() == 0 && summary.Unread() == 0 && summary.damaged == 0 && summary.divergent == 0 &&
+         summary.databases_not_opened == 0;
+}
+
 std::string FailuresPiece(const RunSummary& summary) {
   if (summary.preview) return {};
+  if (NothingFailed(summary)) return "nenhuma falha";
   const long failed = summary.Failed();
-  if (failed == 0) return "nenhuma falha";
+  if (failed == 0) return {};
   const Listed listed = ListRows(summary, [](const RowCounts& c) { return c.failed; });
   return std::to_string(failed) + (failed == 1 ? " falha (" : " falhas (") + listed.text + "; ver o log)";
+}
+
+// As kSummaryTables, for the reads by table.
+constexpr std::string_view kReadNouns[] = {"de pedidos", "de entregas", "de itens", "de fórmulas",
+                                           "de componentes"};
+
+std::string UnreadPiece(const RunSummary& summary) {
+  const long unread = summary.Unread();
+  if (unread == 0) return {};
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < kSummaryTables.size(); ++i) {
+    const long n = summary.rows[i].unread;
+    if (n > 0) parts.push_back(std::to_string(n) + " " + std::string(kReadNouns[i]));
+  }
+  return std::to_string(unread) + (unread == 1 ? " leitura do backup falhou (" : " leituras do backup falharam (") +
+         JoinList(parts) + "; ver o log)";
+}
+
+std::string DamagedPiece(const RunSummary& summary) {
+  const long n = summary.damaged;
+  if (n == 0) return {};
+  return std::to_string(n) + (n == 1 ? " pedido não lido por inteiro" : " pedidos não lidos por inteiro") +
+         " (ver o log)";
 }
 
 std::string DivergentPiece(const RunSummary& summary) {
@@ -100,7 +131,33 @@ std::string DatabasesPiece(const RunSummary& summary) {
 std::string UnopenedPiece(const RunSummary& summary) {
   const int n = summary.databases_not_opened;
   if (n == 0) return {};
-  return std::to_string(n) + (n == 1 ? " que não pôde ser aberto" : " que não puderam ser abertos");
+  std::string text = std::to_string(n) + (n == 1 ? " que não pôde ser aberto" : " que não puderam ser abertos");
+  if (summary.databases_not_answering > 0) {
+    text += " (" + std::to_string(summary.databases_not_answering) + " sem resposta)";
+  }
+  return text;
+}
+
+std::string Where(const RunEvent& event) {
+  std::string text;
+  const std::string key = KeyText(event.key);
+  if (!key.empty()) text += ", pedido " + Cp1252ToUtf8(key);
+  if (!event.backup.empty()) text += " em " + Cp1252ToUtf8(event.backup);
+  return text;
+}
+
+std::string What(const RunEvent& event) {
+  const std::string table = event.table != nullptr ? std::string(event.table->name) : std::string();
+  switch (event.kind) {
+    case RunEventKind::Refused: return "INSERT recusado em " + table + Where(event);
+    case RunEventKind::FailedRead: return "Leitura de " + table + " falhou" + Where(event);
+    case RunEventKind::Damaged: return "Pedido não lido por inteiro (leitura de " + table + ")" + Where(event);
+    case RunEventKind::NotOpened: return "Banco de backup não aberto: " + Cp1252ToUtf8(event.backup);
+    case RunEventKind::NotAnswering: return "Estação sem resposta: " + Cp1252ToUtf8(event.backup);
+    case RunEventKind::Restored:
+    case RunEventKind::Divergent: break;
+  }
+  return table + Where(event);
 }
 
 }  // namespace
@@ -155,15 +212,41 @@ long RunSummary::Failed() const {
 }
 
 SummaryText DescribeSummary(const RunSummary& summary) {
-  return {RowsPiece(summary),      FailuresPiece(summary), DivergentPiece(summary),
-          DatabasesPiece(summary), UnopenedPiece(summary), StoppedPiece(summary)};
+  return {RowsPiece(summary),     FailuresPiece(summary),  UnreadPiece(summary),
+          DamagedPiece(summary),  DivergentPiece(summary), DatabasesPiece(summary),
+          UnopenedPiece(summary), StoppedPiece(summary)};
+}
+
+std::vector<ReasonText> DescribeReasons(const RunSummary& summary) {
+  std::vector<ReasonText> texts;
+  for (const RunEvent& event : summary.reasons) {
+    texts.push_back({What(event), event.reason.explanation, event.reason.message});
+  }
+  return texts;
+}
+
+std::string ReasonsText(const RunSummary& summary, std::string_view indent) {
+  std::string text;
+  const std::string inner = std::string(indent) + "  ";
+  for (const ReasonText& reason : DescribeReasons(summary)) {
+    text.append(indent).append(reason.what).append(": ").append(reason.explanation).append("\n");
+    if (reason.detail.empty() || reason.detail == reason.explanation) continue;
+    text.append(inner).append("Detalhe: ");
+    for (const char c : reason.detail) {
+      text += c;
+      if (c == '\n') text += inner;
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 std::string SummaryLine(const RunSummary& summary) {
   const SummaryText text = DescribeSummary(summary);
   std::string line = text.rows;
-  if (!text.failures.empty()) line += "; " + text.failures;
-  if (!text.divergent.empty()) line += "; " + text.divergent;
+  for (const std::string* piece : {&text.failures, &text.unread, &text.damaged, &text.divergent}) {
+    if (!piece->empty()) line += "; " + *piece;
+  }
   line += ". " + text.databases;
   if (!text.unopened.empty()) line += ", " + text.unopened;
   line += ".";

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_event.h"
@@ -62,21 +63,40 @@ struct RunSummary {
 };
 
 // The summary in Portuguese (UTF-8), in pieces so that the window can set the
-// failures apart. `failures` is empty in a preview (it tries no INSERT),
-// `divergent` when no order was left out, `unopened` when every database
-// opened, and `stopped` when the run was not stopped.
+// failures apart. Each piece is empty when it has nothing to tell:
+// `failures` in a preview (it tries no INSERT), `unread`, `damaged` and
+// `divergent` when no read failed and no order was left out, `unopened`
+// when every database opened, `stopped` when the run was not stopped.
+// `failures` says "nenhuma falha" only when nothing at all failed.
 struct SummaryText {
   std::string rows;       // "12 pedidos, 3 entregas e 1 item restaurados"
   std::string failures;   // "2 falhas (1 entrega e 1 item; ver o log)" or "nenhuma falha"
+  std::string unread;     // "3 leituras do backup falharam (2 de itens e 1 de fórmulas; ver o log)"
+  std::string damaged;    // "2 pedidos não lidos por inteiro (ver o log)"
   std::string divergent;  // "1 pedido divergente (ver o log)"
   std::string databases;  // "Bancos de backup: 3 rastreados, 1 sem pedidos no período"
-  std::string unopened;   // "1 que não pôde ser aberto"
+  std::string unopened;   // "2 que não puderam ser abertos (1 sem resposta)"
   std::string stopped;    // "Restauração interrompida pelo operador"
 };
 SummaryText DescribeSummary(const RunSummary& summary);
 
 // The pieces as one line of text:
-// "rows; failures; divergent. databases, unopened. stopped."
+// "rows; failures; unread; damaged; divergent. databases, unopened. stopped."
 std::string SummaryLine(const RunSummary& summary);
+
+// One kept reason told to the operator (UTF-8): what failed and where, the
+// explanation, and the client's own message as the detail.
+struct ReasonText {
+  std::string what;  // "INSERT recusado em ITENS, pedido 01.4711 CODPROD 7891"
+  std::string explanation;
+  std::string detail;
+  bool operator==(const ReasonText&) const = default;
+};
+std::vector<ReasonText> DescribeReasons(const RunSummary& summary);
+
+// The reasons as lines, "what: explanation" and, indented below it,
+// "Detalhe: message" (each further line of the message indented too);
+// empty when no reason is kept.
+std::string ReasonsText(const RunSummary& summary, std::string_view indent = {});
 
 }  // namespace vorlacim

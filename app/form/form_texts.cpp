@@ -99,9 +99,10 @@ std::vector<SummaryRow> SummaryRows(const RunSummary& summary, std::string_view 
     rows.push_back({Look::Plain, "; "});
     rows.push_back({summary.Failed() > 0 ? Look::Alarm : Look::Plain, text.failures});
   }
-  if (!text.divergent.empty()) {
+  for (const std::string* piece : {&text.unread, &text.damaged, &text.divergent}) {
+    if (piece->empty()) continue;
     rows.push_back({Look::Plain, "; "});
-    rows.push_back({Look::Alarm, text.divergent});
+    rows.push_back({Look::Alarm, *piece});
   }
   rows.push_back({Look::Plain, "."});
   SummaryRow databases{{Look::Plain, text.databases}};
@@ -111,6 +112,12 @@ std::vector<SummaryRow> SummaryRows(const RunSummary& summary, std::string_view 
   }
   databases.push_back({Look::Plain, "."});
   return {rows, databases};
+}
+
+std::string SummaryDetails(const RunSummary& summary) {
+  const std::string reasons = ReasonsText(summary);
+  if (reasons.empty()) return {};
+  return "Detalhes:\n" + reasons.substr(0, reasons.size() - 1);
 }
 
 std::string PlainText(const std::vector<SummaryRow>& lines) {

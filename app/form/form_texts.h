@@ -48,7 +48,11 @@ struct SummaryPiece {
 using SummaryRow = std::vector<SummaryPiece>;
 // `lead` comes before the counts ("Até a falha: "); a stopped run's lead says so.
 std::vector<SummaryRow> SummaryRows(const RunSummary& summary, std::string_view lead = {});
-// The same as one plain text, a line break between the lines.
+// The kept reasons under "Detalhes:", for the summary panel's tooltip: what
+// failed and where, the explanation, the client's message indented below;
+// empty when no reason is kept.
+std::string SummaryDetails(const RunSummary& summary);
+// The summary as one plain text, a line break between the lines.
 std::string PlainText(const std::vector<SummaryRow>& lines);
 
 // What comes before the counts of a run a failure ended.

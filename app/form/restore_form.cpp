@@ -68,6 +68,7 @@ Update RestoreForm::Press() {
   // The run starts by clearing its own log; the pane follows it.
   update.clear_pane = true;
   summary_.clear();
+  details_.clear();
   last_counts_ = RunSummary{};
   progress_ = 0;
   waiting_.reset();
@@ -168,11 +169,13 @@ void RestoreForm::TakeEnding(RunEnding& ending, Update& update) {
     if (!outcome.stopped) progress_ = kProgressSteps;
     status_ = EndText(outcome);
     summary_ = SummaryRows(outcome.summary);
+    details_ = SummaryDetails(outcome.summary);
     EndRun(update, true);
     return;
   }
   status_ = FailureStatus(mode_, ending.failure.explanation);
   summary_ = SummaryRows(last_counts_, FailureLead());
+  details_ = SummaryDetails(last_counts_);
   reporting_ = true;
   update.failure_report = FailureReport(mode_, ending.failure, last_counts_);
 }

@@ -103,6 +103,8 @@ class RestoreForm {
   int Progress() const { return progress_; }
   // The last run's summary, or a refused period in red until its field is edited.
   const std::vector<SummaryRow>& Summary() const;
+  // The summary's reasons (SummaryDetails), empty while none is kept.
+  const std::string& Details() const { return details_; }
   bool Preview() const { return preview_; }
   bool RestoreEnabled() const { return state_ == RunState::Idle && worker_ != nullptr; }
   bool PreviewEnabled() const { return state_ == RunState::Idle; }
@@ -127,6 +129,7 @@ class RestoreForm {
   std::optional<std::string> waiting_;  // the status while a statement waits
   int progress_ = 0;
   std::vector<SummaryRow> summary_;
+  std::string details_;
   RunSummary last_counts_;  // from the latest progress: what a failed run did before it stopped
   // A refused period: its field, that field's edits when it was refused, and what the summary says.
   struct Refusal {

@@ -312,6 +312,7 @@ void TForm1::ShowForm() {
   status_->setText(Text(form_.Status()));
   progress_->setValue(form_.Progress());
   summary_->setText(SummaryHtml(form_.Summary()));
+  summary_->setToolTip(Text(form_.Details()));
   btn1_->setEnabled(form_.RestoreEnabled());
   chk1_->setEnabled(form_.PreviewEnabled());
   btn3_->setEnabled(form_.StopEnabled());

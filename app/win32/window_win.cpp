@@ -234,7 +234,8 @@ void MainWindow::CreateControls() {
         break;
       }
       case form::Control::Summary:
-        make(0, L"STATIC", caption, SS_OWNERDRAW, place.box, id, font);
+        // SS_NOTIFY: the tooltip with the summary's details needs its mouse messages.
+        make(0, L"STATIC", caption, SS_OWNERDRAW | SS_NOTIFY, place.box, id, font);
         break;
     }
   }
@@ -243,6 +244,26 @@ void MainWindow::CreateControls() {
   SetParent(progress, status);
   SendMessageW(progress, PBM_SETRANGE32, 0, form::kProgressSteps);
   for (const PeriodField field : {PeriodField::First, PeriodField::Last}) ShowDate(field);
+
+  details_tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+  TOOLINFOW tool = DetailsTool();
+  tool.lpszText = const_cast<wchar_t*>(L"");
+  SendMessageW(details_tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  // A width makes the tip break at the details' line feeds; it stays while read.
+  SendMessageW(details_tip_, TTM_SETMAXTIPWIDTH, 0, Scale(760));
+  SendMessageW(details_tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 32767);
+  SendMessageW(details_tip_, TTM_ACTIVATE, FALSE, 0);
+}
+
+TOOLINFOW MainWindow::DetailsTool() const {
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = hwnd_;
+  tool.uId = reinterpret_cast<UINT_PTR>(Item(kSummary));
+  return tool;
 }
 
 void MainWindow::Layout() {
@@ -439,6 +460,14 @@ void MainWindow::ShowForm() {
   if (TextOf(Item(kSummary)) != summary) {
     SetWindowTextW(Item(kSummary), summary.c_str());
     InvalidateRect(Item(kSummary), nullptr, TRUE);
+  }
+  std::wstring details = Wide(form_.Details());
+  if (details != details_shown_) {
+    details_shown_ = details;
+    TOOLINFOW tool = DetailsTool();
+    tool.lpszText = details.data();
+    SendMessageW(details_tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(details_tip_, TTM_ACTIVATE, details.empty() ? FALSE : TRUE, 0);
   }
   SendMessageW(Item(kChk1), BM_SETCHECK, form_.Preview() ? BST_CHECKED : BST_UNCHECKED, 0);
   // A disabled control holds no focus: it goes on to the first date first.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -57,6 +58,8 @@ class MainWindow : private form::FormView {
   void LayOutStatus();
   void PaintSummary(HDC dc, RECT area);
   void DrawButton(const DRAWITEMSTRUCT& item);
+  // The summary panel as the details tooltip's tool.
+  TOOLINFOW DetailsTool() const;
 
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
   int Unscale(int pixels) const { return MulDiv(pixels, 96, dpi_); }
@@ -77,6 +80,8 @@ class MainWindow : private form::FormView {
   bool polling_ = false;  // the poll timer runs
   bool pane_has_lines_ = false;  // of the run going on or last shown
   HWND last_focus_ = nullptr;  // the control that had the focus when the window lost it
+  HWND details_tip_ = nullptr;  // the summary's details, over the summary panel
+  std::wstring details_shown_;
 };
 
 }  // namespace vorlacim::win

@@ -100,15 +100,17 @@ void WindowDbTest::SummaryMarksFailures_data() {
   QTest::addColumn<bool>("completed");
   QTest::addColumn<QString>("summary");
   QTest::addColumn<QString>("marked");  // shown in the failures' colour; empty: nothing is
-  QTest::newRow("all restored") << "" << true << "1 pedido e 1 item restaurados; nenhuma falha." << "";
-  QTest::newRow("item refused") << "CREATE EXCEPTION REFUSED 'recusado';\n"
+  QTest::addColumn<QString>("details");  // begins the summary's tooltip; empty: it has none
+  QTest::newRow("all restored") << "" << true << "1 pedido e 1 item restaurados; nenhuma falha." << "" << "";
+  QTest::newRow("item refused") << "CREATE EXCEPTION REFUSED 'item recusado pelo estoque';\n"
                                    "CREATE TRIGGER REFUSE_ITEM FOR ITENS BEFORE INSERT AS BEGIN "
                                    "EXCEPTION REFUSED; END;\n"
                                 << true << "1 pedido restaurado; 1 falha (1 item; ver o log)."
-                                << "1 falha (1 item; ver o log)";
+                                << "1 falha (1 item; ver o log)"
+                                << "Detalhes:\nINSERT recusado em ITENS, pedido 01.4711 CODPROD ";
   // The item goes in, then the header's presence test fails.
   QTest::newRow("run stopped") << "DROP TABLE PEDIDOS;\n" << false
-                               << "Até a falha: 1 item restaurado; nenhuma falha." << "";
+                               << "Até a falha: 1 item restaurado; nenhuma falha." << "" << "";
 }
 
 void WindowDbTest::SummaryMarksFailures() {
@@ -116,6 +118,7 @@ void WindowDbTest::SummaryMarksFailures() {
   QFETCH(bool, completed);
   QFETCH(QString, summary);
   QFETCH(QString, marked);
+  QFETCH(QString, details);
   QApplication::setQuitOnLastWindowClosed(false);
   Pharmacy pharmacy("summary-failures");
   pharmacy.CreateLiveDatabase();
@@ -143,6 +146,14 @@ void WindowDbTest::SummaryMarksFailures() {
   } else {
     QVERIFY2(w.SummaryHtml().contains(QStringLiteral("%1; font-weight:bold\">%2</span>").arg(alarm, marked)),
              qPrintable(w.SummaryHtml()));
+  }
+  const QString tip = w.form().findChild<QLabel*>("summary")->toolTip();
+  if (details.isEmpty()) {
+    QVERIFY2(tip.isEmpty(), qPrintable(tip));
+  } else {
+    QVERIFY2(tip.startsWith(details), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("\n  Detalhe: ")) && tip.contains(QStringLiteral("item recusado pelo estoque")),
+             qPrintable(tip));
   }
 }
 

@@ -546,8 +546,8 @@ void WindowTest::PreviewWritesNoErrorLogAndIsAskedForEachTime() {
   QVERIFY(pharmacy.ErrorLogText() != "<missing>");
   QVERIFY2(w.Status().startsWith(QStringLiteral("Restauração concluída. Log gravado em")),
            qPrintable(w.Status()));
-  QVERIFY2(w.Summary().startsWith(QStringLiteral("Nenhum registro restaurado; nenhuma falha.\n")),
-           qPrintable(w.Summary()));
+  QCOMPARE(w.Summary(), QStringLiteral("Nenhum registro restaurado.\n"
+                                       "Bancos de backup: 1 rastreado, 1 que não pôde ser aberto."));
 }
 
 void WindowTest::PreviewBoxAtThePressDecides_data() {

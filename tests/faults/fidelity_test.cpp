@@ -481,10 +481,9 @@ TEST(DataFidelity, EveryRestoredRowIsItsBackupRowTransformedAsDocumented) {
     WriteFileBytes(std::filesystem::path(keep) / "errors", ReadFileBytes(p.ErrorLogFile()));
   }
   ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timed_out ? " (timed out)" : "") << "\n" << r.err;
-  ASSERT_EQ(r.status, 0) << r.err;
-
   // Every insert succeeds but the one whose label no literal can hold; that
-  // one is told with its statement.
+  // one is told with its statement, and the run exits 5 for it.
+  ASSERT_EQ(r.status, 5) << r.err;
   const std::string file = ReadFileBytes(p.ErrorLogFile());
   EXPECT_EQ(CountEntries(file, "Erro"), 1u) << Printable(file, 4000);
   EXPECT_NE(file.find("\r\nErro tentando inserir o seguinte registro: \r\nINSERT INTO PEDIFORM ("), std::string::npos);
@@ -497,7 +496,7 @@ TEST(DataFidelity, EveryRestoredRowIsItsBackupRowTransformedAsDocumented) {
   // key lookups cannot see (components with an apostrophe, the big label).
   const CliResult again = p.Cli(p.CliArgs("01/01/24", "31/12/24"), std::chrono::seconds(300));
   ASSERT_TRUE(again.exited);
-  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.status, 5) << "the big label is refused again: " << again.err;
   CompareLive(expected, Dump(p.LiveDatabase()), mismatches);
   EXPECT_EQ(mismatches, 0u);
 }

@@ -66,6 +66,24 @@ TEST(SummaryRows, FailuresDivergentAndUnopenedAreSetApart) {
             "Até a falha: 2 pedidos restaurados; 1 falha (1 item; ver o log); 1 pedido divergente (ver o log).\n"
             "Bancos de backup: 2 rastreados, 1 que não pôde ser aberto.");
   EXPECT_EQ(Looks(rows), "PSPAPAP|PPAP");
+
+  summary.rows[3].unread = 2;
+  summary.damaged = 1;
+  EXPECT_EQ(Looks(SummaryRows(summary)), "SPAPAPAPAP|PPAP") << "failed reads and damaged orders are alarms";
+}
+
+TEST(SummaryRows, DetailsGiveEachKeptReasonOnlyWhenOneIsKept) {
+  RunSummary summary;
+  summary.databases_scanned = 1;
+  EXPECT_EQ(SummaryDetails(summary), "");
+  RunEvent unopened;
+  unopened.kind = RunEventKind::NotOpened;
+  unopened.backup = "C:\\Caixa2\\Bkpped\\norbiqua.bd";
+  unopened.reason = {335544344, "I/O error during \"open\"", "O arquivo do banco de dados não existe."};
+  summary.Count(unopened);
+  EXPECT_EQ(SummaryDetails(summary),
+            "Detalhes:\nBanco de backup não aberto: C:\\Caixa2\\Bkpped\\norbiqua.bd: O arquivo do banco de dados "
+            "não existe.\n  Detalhe: I/O error during \"open\"");
 }
 
 TEST(SummaryRows, StoppedRunSaysSoBeforeTheCounts) {

@@ -27,12 +27,13 @@ std::string ReadFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs a program through the shell, its output going to files in `folder`.
+// Runs a program through the shell, its output going to files in `folder`;
+// `env` ("NAME=value ...", quoted as needed) goes before it.
 CliResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::filesystem::path& folder) {
+                     const std::filesystem::path& folder, const std::string& env = {}) {
   const auto out_file = folder / "cli.out";
   const auto err_file = folder / "cli.err";
-  std::string command = ShellQuote(program);
+  std::string command = env + " " + ShellQuote(program);
   for (const auto& a : args) command.append(" ").append(ShellQuote(a));
   command.append(" </dev/null >").append(ShellQuote(out_file.string()));
   command.append(" 2>").append(ShellQuote(err_file.string()));
@@ -54,7 +55,9 @@ class CliTest : public RestoreFixture {
     return file;
   }
 
-  CliResult Cli(const std::vector<std::string>& args) { return RunProgram(VORLACIM_CLI, args, scratch_->path()); }
+  CliResult Cli(const std::vector<std::string>& args, const std::string& env = {}) {
+    return RunProgram(VORLACIM_CLI, args, scratch_->path(), env);
+  }
 };
 
 TEST_F(CliTest, CompletedRunPrintsTheLogAsUtf8AndSavesTheFile) {
@@ -141,7 +144,7 @@ TEST_F(CliTest, CarriageReturnsInsideAnEntryAreOneLineBreak) {
   ExecBackup(backup, "DROP TABLE ITENS");
 
   const CliResult r = Cli({"--config", WriteConfig().string(), "01/02/24", "15/02/24"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 5) << "a refused formula and failed item reads: " << r.err;
   EXPECT_NE(r.out.find("'TOMAR 1''X\nAO DIA'"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("\n\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
@@ -181,19 +184,28 @@ TEST_F(CliTest, ExitStatusTellsHowTheRunEnded) {
   EXPECT_NE(no_config.err.find("nao-existe.ini"), std::string::npos) << no_config.err;
   EXPECT_TRUE(no_config.out.empty()) << no_config.out;
 
+  const Settings saved = settings_;
   settings_.live_database = "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd";
   const CliResult down = Cli({"--config", WriteConfig().string(), "01/02/24", "15/02/24"});
   EXPECT_EQ(down.status, 1);
   EXPECT_FALSE(down.err.empty());
   EXPECT_EQ(down.out.find("Procedimento"), std::string::npos);
 
-  // No folder for the error-log file: the run completes, the failure is told
-  // (without the record, which would make the folder).
-  std::filesystem::rename(scratch_->path() / "c" / "norbiqua", scratch_->path() / "c" / "outra");
-  settings_.alias_folder = "C:\\outra\\dados";
+  // A folder in the error-log file's place: the run completes, the failure is told.
+  settings_ = saved;
+  std::filesystem::create_directory(Local("c:\\norbiqua\\ErrosDoVorlacim.txt"));
   const CliResult no_file = Cli({"--config", WriteConfig().string(), "--sem-historico", "01/02/24", "15/02/24"});
   EXPECT_EQ(no_file.status, 3) << no_file.err;
   EXPECT_NE(no_file.err.find("ErrosDoVorlacim.txt"), std::string::npos) << no_file.err;
+  EXPECT_EQ(LiveInsertOrder().size(), 5u) << no_file.out;
+
+  // No folder for the file and no backup either: that nothing could arrive
+  // comes first.
+  std::filesystem::rename(scratch_->path() / "c" / "norbiqua", scratch_->path() / "c" / "outra");
+  settings_.alias_folder = "C:\\outra\\dados";
+  const CliResult nothing = Cli({"--config", WriteConfig().string(), "--sem-historico", "01/02/24", "15/02/24"});
+  EXPECT_EQ(nothing.status, 5) << nothing.err;
+  EXPECT_NE(nothing.err.find("ErrosDoVorlacim.txt"), std::string::npos) << nothing.err;
 }
 
 // A failure that ends the run is explained in Portuguese; the client's own
@@ -338,15 +350,17 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
       "Resumo da simulação (nada foi gravado): 1 pedido, 1 entrega, 1 item, 1 fórmula e 1 componente seriam "
       "restaurados. Bancos de backup: 1 rastreado.\n");
   EXPECT_EQ(ReadFile(json),
-            "{\n  \"simulacao\": true,\n  \"concluida\": true,\n  \"interrompida\": false,\n  \"restaurados\": 5,\n"
-            "  \"falhas\": 0,\n  \"divergentes\": 0,\n"
+            "{\n  \"simulacao\": true,\n  \"concluida\": true,\n  \"interrompida\": false,\n  \"incompleta\": false,\n"
+            "  \"restaurados\": 5,\n  \"falhas\": 0,\n  \"recusados\": 0,\n  \"leituras_falhas\": 0,\n"
+            "  \"danificados\": 0,\n  \"divergentes\": 0,\n"
             "  \"tabelas\": {\n"
-            "    \"PEDIDOS\": {\"restaurados\": 1, \"falhas\": 0},\n"
-            "    \"ENTREGAR\": {\"restaurados\": 1, \"falhas\": 0},\n"
-            "    \"ITENS\": {\"restaurados\": 1, \"falhas\": 0},\n"
-            "    \"PEDIFORM\": {\"restaurados\": 1, \"falhas\": 0},\n"
-            "    \"COMPEDID\": {\"restaurados\": 1, \"falhas\": 0}\n"
-            "  },\n  \"bancos\": {\"rastreados\": 1, \"nao_abertos\": 0, \"sem_pedidos\": 0}\n}\n");
+            "    \"PEDIDOS\": {\"restaurados\": 1, \"falhas\": 0, \"leituras_falhas\": 0},\n"
+            "    \"ENTREGAR\": {\"restaurados\": 1, \"falhas\": 0, \"leituras_falhas\": 0},\n"
+            "    \"ITENS\": {\"restaurados\": 1, \"falhas\": 0, \"leituras_falhas\": 0},\n"
+            "    \"PEDIFORM\": {\"restaurados\": 1, \"falhas\": 0, \"leituras_falhas\": 0},\n"
+            "    \"COMPEDID\": {\"restaurados\": 1, \"falhas\": 0, \"leituras_falhas\": 0}\n"
+            "  },\n  \"bancos\": {\"rastreados\": 1, \"nao_abertos\": 0, \"sem_resposta\": 0, \"sem_pedidos\": 0},\n"
+            "  \"motivos\": []\n}\n");
   EXPECT_EQ(ErrorLogText(), "<missing>");
   EXPECT_TRUE(LiveInsertOrder().empty());
 
@@ -357,7 +371,8 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
       run.err,
       "Resumo: 1 pedido, 1 entrega, 1 item, 1 fórmula e 1 componente restaurados; nenhuma falha. Bancos de "
       "backup: 1 rastreado.\n");
-  EXPECT_NE(ReadFile(json).find("\"simulacao\": false,\n  \"concluida\": true,\n  \"interrompida\": false,\n  \"restaurados\": 5,"),
+  EXPECT_NE(ReadFile(json).find("\"simulacao\": false,\n  \"concluida\": true,\n  \"interrompida\": false,\n"
+                                 "  \"incompleta\": false,\n  \"restaurados\": 5,"),
             std::string::npos);
   EXPECT_EQ(LiveInsertOrder().size(), 5u);
 
@@ -392,7 +407,7 @@ TEST_F(CliTest, AWaitingStatementIsToldOnceOnStandardError) {
   station.ExecuteDirect("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME) VALUES ('01', 4711, 'JOSE')");
 
   const CliResult r = Cli({"--config", WriteConfig("[SQLConnection1]\nLockTimeout=5\n").string(), "01/02/24", "15/02/24"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 5) << "the header was refused: " << r.err;
   const std::string notice = "Aguardando o banco de dados há 2 s (registro em uso por outra estação?)\n";
   EXPECT_EQ(r.err.rfind(notice, 0), 0u) << r.err;
   EXPECT_EQ(r.err.find("Aguardando", 1), std::string::npos) << "told once: " << r.err;
@@ -434,6 +449,93 @@ TEST_F(CliTest, HistoryListsTheLastRunsNewestFirstWithoutAPeriodOrADatabase) {
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("--historico"), std::string::npos) << refused.err;
   }
+}
+
+// Rows the live database refuses: the run completes, exits 5, and keeps the
+// client's reason for each on standard error and in the JSON, while the run
+// log's lines stay the system's own.
+TEST_F(CliTest, RefusedRowsExitFiveWithTheClientsReasons) {
+  InsertTypicalOrder(LocalBackup());
+  ExecBackup(LocalBackup(), "ALTER TABLE PEDIFORM ALTER FORMAFARMA TYPE VARCHAR(400);\n"
+                            "UPDATE PEDIFORM SET FORMAFARMA = '" + std::string(300, 'F') + "';\n");
+  ExecLive("CREATE EXCEPTION ITEM_REFUSED 'item bloqueado pelo estoque';\n"
+           "CREATE TRIGGER REFUSE_ITEM FOR ITENS BEFORE INSERT AS BEGIN EXCEPTION ITEM_REFUSED; END;\n");
+  const auto json = scratch_->path() / "resumo.json";
+  const CliResult r = Cli({"--config", WriteConfig().string(), "--summary-json", json.string(), "01/02/24", "15/02/24"});
+  EXPECT_EQ(r.status, 5) << r.err;
+  EXPECT_NE(r.out.find("Erro carregando Item:\nINSERT INTO Itens ("), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("bloqueado"), std::string::npos) << "the run log keeps its own lines";
+  EXPECT_NE(r.err.find("; 2 falhas (1 item e 1 fórmula; ver o log)."), std::string::npos) << r.err;
+  const std::size_t item = r.err.find("\n  INSERT recusado em ITENS, pedido 01.4711 CODPROD 7891 em ");
+  ASSERT_NE(item, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n    Detalhe: ", item), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("item bloqueado pelo estoque", item), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n  INSERT recusado em PEDIFORM, pedido 01.4711 NFORMULA 1 em "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("truncation"), std::string::npos) << r.err;
+
+  const std::string figures = ReadFile(json);
+  EXPECT_NE(figures.find("\"incompleta\": true,"), std::string::npos) << figures;
+  EXPECT_NE(figures.find("\"falhas\": 2,\n  \"recusados\": 2,"), std::string::npos) << figures;
+  EXPECT_NE(figures.find("{\"tipo\": \"recusado\", \"banco\": \""), std::string::npos) << figures;
+  EXPECT_NE(figures.find("\"tabela\": \"ITENS\", \"chave\": \"01.4711 CODPROD 7891\", \"comando\": \"INSERT\", "
+                         "\"gdscode\": 335544517, \"mensagem\": \""),
+            std::string::npos)
+      << figures;
+  EXPECT_NE(figures.find("\"tabela\": \"PEDIFORM\", \"chave\": \"01.4711 NFORMULA 1\""), std::string::npos) << figures;
+}
+
+// An older station's backup whose ITENS lacks a column: every order's item
+// read fails the same way, the other restorers still run, and the run counts
+// the failed reads and exits 5.
+TEST_F(CliTest, BackupWhoseItemsLackAColumnCountsFailedReads) {
+  InsertTypicalOrder(LocalBackup());
+  ExecBackup(LocalBackup(), "ALTER TABLE ITENS DROP VALUNIT;\n");
+  const auto json = scratch_->path() / "resumo.json";
+  const CliResult r = Cli({"--config", WriteConfig().string(), "--summary-json", json.string(), "01/02/24", "15/02/24"});
+  EXPECT_EQ(r.status, 5) << r.err;
+  EXPECT_NE(r.out.find("Erro tentando abrir ItensBK\nselect "), std::string::npos) << r.out;
+  EXPECT_EQ(LiveInsertOrder(), (std::vector<std::string>{"ENTREGAR", "COMPEDID", "PEDIFORM", "PEDIDOS"}));
+  EXPECT_NE(r.err.find("Resumo: 1 pedido, 1 entrega, 1 fórmula e 1 componente restaurados; 1 leitura do backup "
+                       "falhou (1 de itens; ver o log)."),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\n  Leitura de ITENS falhou, pedido 01.4711 em "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("VALUNIT"), std::string::npos) << "the client's message names the column: " << r.err;
+  const std::string figures = ReadFile(json);
+  EXPECT_NE(figures.find("\"ITENS\": {\"restaurados\": 0, \"falhas\": 0, \"leituras_falhas\": 1}"), std::string::npos)
+      << figures;
+  EXPECT_NE(figures.find("\"tipo\": \"leitura_falhou\""), std::string::npos) << figures;
+  EXPECT_NE(figures.find("\"comando\": \"SELECT\""), std::string::npos) << figures;
+}
+
+// A backup that cannot be opened is named with the engine's reason. When no
+// backup opens at all nothing can arrive, and the run exits 5; a station
+// switched off while the local backup opens still exits 0.
+TEST_F(CliTest, UnopenedBackupsAreNamedWithTheirReason) {
+  InsertTypicalOrder(LocalBackup());
+  WriteStations({{"02", "C:\\Caixa2\\12345678"}});
+  const std::string config = WriteConfig().string();
+
+  // The embedded engine cannot make its lock files: every backup fails to open.
+  const auto not_a_folder = scratch_->path() / "lock-is-a-file";
+  std::ofstream(not_a_folder).put('x');
+  const CliResult none = Cli({"--config", config, "01/02/24", "15/02/24"},
+                             "FIREBIRD_LOCK=" + ShellQuote((not_a_folder / "lock").string()));
+  EXPECT_EQ(none.status, 5) << none.err;
+  EXPECT_NE(none.err.find("Resumo: Nenhum registro restaurado. Bancos de backup: 2 rastreados, 2 que não puderam "
+                          "ser abertos.\n"),
+            std::string::npos)
+      << none.err;
+  EXPECT_NE(none.err.find("\n  Banco de backup não aberto: "), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("operating system directive access failed"), std::string::npos) << none.err;
+  EXPECT_TRUE(LiveInsertOrder().empty());
+
+  const CliResult one_off = Cli({"--config", config, "01/02/24", "15/02/24"});
+  EXPECT_EQ(one_off.status, 0) << one_off.err;
+  const std::size_t named = one_off.err.find("\n  Banco de backup não aberto: ");
+  ASSERT_NE(named, std::string::npos) << one_off.err;
+  EXPECT_NE(one_off.err.find("Caixa2", named), std::string::npos) << one_off.err;
+  EXPECT_NE(one_off.err.find("\n    Detalhe: ", named), std::string::npos) << one_off.err;
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(ReusedNumberTest, ThePreviewShowsAndCountsTheSame) {
   const Run run = RunRestore("01/02/24", "15/02/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   EXPECT_EQ(SummaryLine(run.outcome->summary),
-            "Nenhum registro restaurado; nenhuma falha; 1 pedido divergente (ver o log). Bancos de backup: 1 "
+            "Nenhum registro restaurado; 1 pedido divergente (ver o log). Bancos de backup: 1 "
             "rastreado.");
 }
 

@@ -30,6 +30,13 @@ RunSummary With(RunSummary s, long divergent, bool stopped) {
   return s;
 }
 
+RunSummary Unread(RunSummary s, PerTable unread, long damaged = 0, int not_answering = 0) {
+  for (std::size_t i = 0; i < unread.size(); ++i) s.rows[i].unread = unread[i];
+  s.damaged = damaged;
+  s.databases_not_answering = not_answering;
+  return s;
+}
+
 TEST(RunSummaryText, ReadsNaturallyInEveryNumberAndGender) {
   struct Case {
     const char* name;
@@ -51,10 +58,22 @@ TEST(RunSummaryText, ReadsNaturallyInEveryNumberAndGender) {
        "1 item e 1 fórmula restaurados; nenhuma falha. Bancos de backup: 1 rastreado."},
       {"one failure, nothing restored", Summary(false, {}, {0, 0, 0, 0, 1}, 1),
        "Nenhum registro restaurado; 1 falha (1 componente; ver o log). Bancos de backup: 1 rastreado."},
-      {"several unopened", Summary(false, {}, {}, 5, 2, 3),
-       "Nenhum registro restaurado; nenhuma falha. Bancos de backup: 5 rastreados, 3 sem pedidos no período, "
-       "2 "
+      {"several unopened is no clean run", Summary(false, {}, {}, 5, 2, 3),
+       "Nenhum registro restaurado. Bancos de backup: 5 rastreados, 3 sem pedidos no período, 2 "
        "que não puderam ser abertos."},
+      {"unopened, one of them not answering", Unread(Summary(false, {1, 0, 0, 0, 0}, {}, 3, 2), {}, 0, 1),
+       "1 pedido restaurado. Bancos de backup: 3 rastreados, 2 que não puderam ser abertos (1 sem resposta)."},
+      {"one failed read", Unread(Summary(false, {1, 0, 0, 0, 0}, {}, 1), {0, 0, 1, 0, 0}),
+       "1 pedido restaurado; 1 leitura do backup falhou (1 de itens; ver o log). Bancos de backup: 1 rastreado."},
+      {"reads of two tables and a refusal", Unread(Summary(false, {}, {0, 1, 0, 0, 0}, 1), {0, 0, 2, 1, 0}),
+       "Nenhum registro restaurado; 1 falha (1 entrega; ver o log); 3 leituras do backup falharam (2 de itens "
+       "e 1 de fórmulas; ver o log). Bancos de backup: 1 rastreado."},
+      {"damaged orders", Unread(Summary(false, {3, 0, 0, 0, 0}, {}, 1), {0, 0, 2, 0, 0}, 2),
+       "3 pedidos restaurados; 2 leituras do backup falharam (2 de itens; ver o log); 2 pedidos não lidos por "
+       "inteiro (ver o log). Bancos de backup: 1 rastreado."},
+      {"one damaged order in a preview", Unread(Summary(true, {}, {}, 1), {0, 0, 0, 0, 1}, 1),
+       "Nenhum registro seria restaurado; 1 leitura do backup falhou (1 de componentes; ver o log); 1 pedido "
+       "não lido por inteiro (ver o log). Bancos de backup: 1 rastreado."},
       {"preview, one row", Summary(true, {1, 0, 0, 0, 0}, {}, 1),
        "1 pedido seria restaurado. Bancos de backup: 1 rastreado."},
       {"preview, several rows", Summary(true, {0, 0, 2, 0, 0}, {}, 1),
@@ -64,7 +83,7 @@ TEST(RunSummaryText, ReadsNaturallyInEveryNumberAndGender) {
       {"preview, nothing", Summary(true, {}, {}, 0),
        "Nenhum registro seria restaurado. Bancos de backup: 0 rastreados."},
       {"one divergent order", With(Summary(false, {1, 0, 0, 0, 0}, {}, 1), 1, false),
-       "1 pedido restaurado; nenhuma falha; 1 pedido divergente (ver o log). Bancos de backup: 1 rastreado."},
+       "1 pedido restaurado; 1 pedido divergente (ver o log). Bancos de backup: 1 rastreado."},
       {"divergent orders in a preview", With(Summary(true, {}, {}, 2), 3, false),
        "Nenhum registro seria restaurado; 3 pedidos divergentes (ver o log). Bancos de backup: 2 rastreados."},
       {"stopped", With(Summary(false, {0, 0, 2, 0, 0}, {0, 0, 1, 0, 0}, 2, 1), 0, true),
@@ -131,6 +150,27 @@ TEST(RunSummaryCount, EachKindCountsApartAndKeepsItsFirstReasons) {
   EXPECT_EQ(kept[RunEventKind::NotAnswering], (std::vector<std::string>{"1", "3"}));
   EXPECT_FALSE(kept.contains(RunEventKind::Restored));
   EXPECT_FALSE(kept.contains(RunEventKind::Divergent));
+}
+
+TEST(RunSummaryText, ReasonsTellWhatFailedWhereAndTheClientsMessageIndented) {
+  RunSummary summary;
+  summary.databases_scanned = 2;
+  RunEvent refused = Event(RunEventKind::Refused, &kItens, "4711");
+  refused.key = {"01", "4711", "CREME \xC9", "", ""};  // Windows-1252 as the backup holds it
+  refused.backup = "/srv/bkp/norbiqua.bd";
+  refused.reason = {335544517, "exception 1\nrecusado", "O banco de dados recusou uma operação."};
+  summary.Count(refused);
+  RunEvent unopened = Event(RunEventKind::NotOpened, nullptr, "");
+  unopened.backup = "C:\\Caixa2\\Bkpped\\norbiqua.bd";
+  unopened.reason = {0, "o arquivo não existe", "o arquivo não existe"};
+  summary.Count(unopened);
+  EXPECT_EQ(ReasonsText(summary, "  "),
+            "  INSERT recusado em ITENS, pedido 01.4711 CODPROD CREME É em /srv/bkp/norbiqua.bd: O banco de dados "
+            "recusou uma operação.\n"
+            "    Detalhe: exception 1\n"
+            "    recusado\n"
+            "  Banco de backup não aberto: C:\\Caixa2\\Bkpped\\norbiqua.bd: o arquivo não existe\n");
+  EXPECT_EQ(ReasonsText(RunSummary{}), "");
 }
 
 TEST(RunSummaryCount, IncompleteWhenSomethingTheBackupsHoldDidNotArrive) {
