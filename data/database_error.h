@@ -42,6 +42,13 @@ class ConnectionLost final : public DatabaseError {
   using DatabaseError::DatabaseError;
 };
 
+// A read failed because the database file is damaged or stopped answering:
+// an I/O error, a corrupt file or page, a file changed under the attachment,
+// or a lost connection. Any code of the report counts, as the cause often
+// stands behind a general one. A statement the file's tables cannot answer
+// (a column missing in an older schema) is not damage.
+bool IsDamage(const DatabaseError& error);
+
 // The failures an operator meets most, told apart by the client's code so
 // that each can be explained in plain words.
 enum class DatabaseFault {

@@ -1,5 +1,6 @@
 #include "fb_status.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -23,6 +24,24 @@ bool IsConnectionLostCode(std::intptr_t gdscode) {
 }
 
 }  // namespace
+
+bool IsDamage(const DatabaseError& error) {
+  static constexpr std::array<std::intptr_t, 16> kDamage = {
+      // the file cannot be read where a page should be
+      isc_io_error, isc_io_read_err, isc_io_open_err, isc_io_access_err,
+      // what was read is not a sound page of this database
+      isc_db_corrupt, isc_bug_check, isc_badpage, isc_page_type_err, isc_bad_checksum, isc_badblk,
+      // the file under the attachment is no longer this database
+      isc_bad_db_format, isc_wrong_ods, isc_badodsver,
+      // the attachment or its server is gone
+      isc_conn_lost, isc_lost_db_connection, isc_network_error,
+  };
+  if (IsConnectionLostCode(error.gdscode())) return true;
+  for (const std::intptr_t code : error.codes()) {
+    if (std::find(kDamage.begin(), kDamage.end(), code) != kDamage.end()) return true;
+  }
+  return std::find(kDamage.begin(), kDamage.end(), error.gdscode()) != kDamage.end();
+}
 
 DatabaseFault FaultOf(const DatabaseError& error) {
   for (const std::intptr_t code : error.codes()) {

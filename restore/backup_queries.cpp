@@ -38,14 +38,14 @@ KeyQuery ComponentsQuery(std::string_view station, std::string_view order, std::
   return ByOrder(kCompedid, "  from COMPEDID", "NPEDIDO", station, order).Sql(" AND NFORMULA = ").Bare(formula);
 }
 
-const std::string& PreparedText(BackupRead read) {
-  static const std::string kTexts[kBackupReads] = {
-      DeliveryQuery("", "").Prepared(),
-      ItemsQuery("", "").Prepared(),
-      FormulasQuery("", "").Prepared(),
-      ComponentsQuery("", "", "").Prepared(),
-  };
-  return kTexts[static_cast<std::size_t>(read)];
+const Table& TableOf(BackupRead read) {
+  switch (read) {
+    case BackupRead::Delivery: return kEntregar;
+    case BackupRead::Items: return kItens;
+    case BackupRead::Formulas: return kPediform;
+    case BackupRead::Components: return kCompedid;
+  }
+  return kEntregar;
 }
 
 }  // namespace vorlacim

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "key_query.h"
+#include "schema.h"
 
 namespace vorlacim {
 
@@ -18,7 +19,7 @@ KeyQuery ItemsQuery(std::string_view station, std::string_view order);
 KeyQuery FormulasQuery(std::string_view station, std::string_view order);
 KeyQuery ComponentsQuery(std::string_view station, std::string_view order, std::string_view formula);
 
-// The "?" text of each read, the same for every key.
-const std::string& PreparedText(BackupRead read);
+// The table a read is of.
+const Table& TableOf(BackupRead read);
 
 }  // namespace vorlacim

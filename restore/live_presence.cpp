@@ -192,7 +192,8 @@ bool LivePresence::Holds(const Table& table, const ClientDataSet& backup, Client
     if (!state.order_keys) ReadOrderKeys();
     if (!order_refused_) return std::find(state.order_keys->begin(), state.order_keys->end(), key) != state.order_keys->end();
   }
-  if (!state.per_row || state.per_row->Sql() != per_row.Prepared()) state.per_row.emplace(live_, per_row.Prepared());
+  // Each table has one query by row key, whatever the row.
+  if (!state.per_row) state.per_row.emplace(live_, per_row.Prepared());
   OpenOn(live, per_row.Text(), [&] { return SelectByKey(*state.per_row, per_row); });
   return KeyOf(table, live) == key;
 }

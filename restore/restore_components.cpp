@@ -1,6 +1,6 @@
 #include <exception>
 
-#include "backup_queries.h"
+#include "database_error.h"
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
@@ -15,8 +15,10 @@ void RestoreComponents(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_COMPEDID;
 
   try {
-    OpenBackup(ctx, backup, BackupRead::Components,
-               ComponentsQuery(formula.AsText("ESTACAO"), formula.AsText("NPEDIDO"), formula.AsText("NFORMULA")));
+    BackupRows* read =
+        ctx.order->ComponentsOf(formula.AsText("ESTACAO"), formula.AsText("NPEDIDO"), formula.AsText("NFORMULA"));
+    if (read == nullptr) throw DatasetError("cds_CompedidBK: no read for formula " + formula.AsText("NFORMULA"));
+    OpenBackup(backup, *read);
   } catch (const std::exception& error) {
     ReadFailed(ctx, kCompedid, error, formula.AsText("NFORMULA"));
     ctx.log.Append("Erro tentando abrir CompedidBK:");

@@ -1,6 +1,5 @@
 #include <exception>
 
-#include "backup_queries.h"
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
@@ -14,7 +13,7 @@ void RestoreDelivery(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_ENTREGAR;
 
   try {
-    OpenBackup(ctx, backup, BackupRead::Delivery, DeliveryQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
+    OpenBackup(backup, ctx.order->delivery);
     // The order number is PEDIDO here.
     const bool found = backup.AsText("ESTACAO") == order.AsText("ESTACAO") &&
                        backup.AsText("PEDIDO") == order.AsText("NPEDIDO");

@@ -1,6 +1,5 @@
 #include <exception>
 
-#include "backup_queries.h"
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
@@ -9,18 +8,17 @@ namespace vorlacim {
 
 void RestoreFormulas(RestoreContext& ctx) {
   TDM& dm = ctx.dm;
-  const ClientDataSet& order = dm.cds_PedidosBK;
   ClientDataSet& backup = dm.cds_PediformBK;
   ClientDataSet& live = dm.cds_PEDIFORM;
 
-  // Only a gate: how many formulas there are is the backup's rows' business.
-  if (order.AsInteger("QdeFormulas") <= 0) {
+  if (ctx.order->key.formulas_unreadable) std::rethrow_exception(ctx.order->key.formulas_unreadable);
+  if (!ctx.order->formulas) {
     backup.Close();
     return;
   }
 
   try {
-    OpenBackup(ctx, backup, BackupRead::Formulas, FormulasQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
+    OpenBackup(backup, *ctx.order->formulas);
   } catch (const std::exception& error) {
     ReadFailed(ctx, kPediform, error);
     ctx.log.Append("1.5) Erro tentando abrir PediformBK\r" + dm.SQLDS_PediFormBK.CommandText());

@@ -1,6 +1,5 @@
 #include <exception>
 
-#include "backup_queries.h"
 #include "insert_templates.h"
 #include "restorer_steps.h"
 #include "schema.h"
@@ -14,7 +13,7 @@ void RestoreItems(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_ITENS;
 
   try {
-    OpenBackup(ctx, backup, BackupRead::Items, ItemsQuery(order.AsText("ESTACAO"), order.AsText("NPEDIDO")));
+    OpenBackup(backup, ctx.order->items);
     if (!SameKey(backup, order, {"ESTACAO", "NPEDIDO"})) return;
   } catch (const std::exception& error) {
     ReadFailed(ctx, kItens, error);

@@ -11,6 +11,7 @@
 #include "path_map.h"
 #include "platform.h"
 #include "failure_text.h"
+#include "restorer_steps.h"
 #include "run_history.h"
 #include "restorers.h"
 #include "schema.h"
@@ -55,13 +56,40 @@ std::string PeriodText(const Period& period) {
 
 }  // namespace
 
-void RestoreOrder(RestoreContext& ctx) {
-  ctx.presence.StartOrder(ctx.dm.cds_PedidosBK);
-  ctx.order_check = RestoreContext::OrderCheck::Pending;
+bool RestoreOrder(RestoreContext& ctx) {
+  const ClientDataSet& header = ctx.dm.cds_PedidosBK;
+  BackupOrder order = ctx.backup->Read(header);
+  const BackupRows* damage = order.Damage();
+  // The damage's reason, taken before the restorers move the failures on.
+  std::optional<ClientReason> reason;
+  if (damage != nullptr) {
+    try {
+      std::rethrow_exception(damage->failure);
+    } catch (const std::exception& error) {
+      reason = ReasonOf(error);
+    }
+  }
+  const Table& damaged_table = damage == nullptr ? kPedidos : TableOf(damage->read);
+  const bool lost = damage != nullptr && damage->connection_lost;
+
+  ctx.order = &order;
+  ctx.presence.StartOrder(header);
+  ctx.order_check = reason ? RestoreContext::OrderCheck::Damaged : RestoreContext::OrderCheck::Pending;
   RestoreDelivery(ctx);
   RestoreItems(ctx);
   RestoreFormulas(ctx);
   RestoreOrderHeader(ctx);
+  ctx.order = nullptr;
+  if (reason) {
+    RunEvent event = OrderEvent(ctx, RunEventKind::Damaged, damaged_table);
+    event.statement = StatementKind::Select;
+    event.reason = std::move(*reason);
+    ctx.Emit(event);
+    ctx.log.Append(Latin1("  Atenção: o pedido ") + header.AsText("Estacao") + "." + header.AsText("NPedido") +
+                   Latin1(" não pôde ser lido por inteiro em ") + ctx.backup_string +
+                   "; nada dele foi restaurado.");
+  }
+  return lost;
 }
 
 std::string WaitNotice(std::chrono::steady_clock::duration elapsed) {
@@ -232,10 +260,11 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
       Repoint(dm_.SQLConnection1, settings_.live_database);
       progress.orders = static_cast<long>(dm_.cds_PedidosBK.RecordCount());
       while (!dm_.cds_PedidosBK.Eof() && !(stopped = stop.stop_requested())) {
-        RestoreOrder(ctx);
+        const bool lost = RestoreOrder(ctx);
         dm_.cds_PedidosBK.Next();
         ++progress.order;
         Report(progress, ctx);
+        if (lost) break;
       }
       reads_taken_ahead_ += reader.TakenAhead();
       ctx.backup = nullptr;

@@ -55,7 +55,7 @@ bool OrderDiverges(RestoreContext& ctx) {
                      Latin1(" já existe no banco com outro cliente ou outra data; nada dele foi restaurado."));
     }
   }
-  return ctx.order_check == Check::Divergent;
+  return ctx.order_check != Check::Same;
 }
 
 RowKey KeyOf(const Table& table, const ClientDataSet& row) {
@@ -105,8 +105,11 @@ bool SameCustomer(std::string_view backup_name, std::string_view live_name) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldLetter(x) == FoldLetter(y); });
 }
 
-void OpenBackup(RestoreContext& ctx, ClientDataSet& dataset, BackupRead read, const KeyQuery& query) {
-  OpenOn(dataset, query.Text(), [&] { return ctx.backup->Rows(read, query); });
+void OpenBackup(ClientDataSet& dataset, BackupRows& read) {
+  OpenOn(dataset, read.query.Text(), [&] {
+    if (read.failure) std::rethrow_exception(read.failure);
+    return std::move(*read.rows);
+  });
 }
 
 bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_list<std::string_view> columns) {

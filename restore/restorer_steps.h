@@ -27,9 +27,10 @@ RunEvent OrderEvent(const RestoreContext& ctx, RunEventKind kind, const Table& t
 // whose components were being read.
 void ReadFailed(RestoreContext& ctx, const Table& table, const std::exception& error, std::string formula = {});
 
-// Opens `dataset` on the rows of the backup read `query` (a read of kind
-// `read`), its literal text standing for them in the dataset's query.
-void OpenBackup(RestoreContext& ctx, ClientDataSet& dataset, BackupRead read, const KeyQuery& query);
+// Opens `dataset` on the rows of a backup read of the current order (its
+// failure thrown), its literal text standing for them in the dataset's query.
+// A read happens once: its rows are moved into the dataset.
+void OpenBackup(ClientDataSet& dataset, BackupRows& read);
 
 // The presence test: whether the live database holds a row with the key of
 // `backup`'s current row, `per_row` being the query by that key on `live`,

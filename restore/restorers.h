@@ -29,6 +29,9 @@ struct RestoreContext {
   // The reads of the backup database being scanned, and its backup string.
   BackupReader* backup = nullptr;
   std::string backup_string;
+  // The current backup order as read whole before its restorers run; they
+  // take its rows from here.
+  BackupOrder* order = nullptr;
   LivePresence presence{dm.SQLConnection1};
   LiveInserts inserts{dm.SQLConnection1};
   RunSummary summary;
@@ -41,9 +44,9 @@ struct RestoreContext {
   // order number, for the reused-number check of later backup databases.
   std::map<std::pair<std::string, std::string>, LiveOrderHeader> simulated_headers;
   // Whether the current backup order was compared with the live header of
-  // its number yet, and found to be another order: then none of its rows is
-  // restored.
-  enum class OrderCheck { Pending, Same, Divergent } order_check = OrderCheck::Pending;
+  // its number yet, and found to be another order, or could not be read
+  // whole: then none of its rows is restored.
+  enum class OrderCheck { Pending, Same, Divergent, Damaged } order_check = OrderCheck::Pending;
 
   // Counts the event in the summary and tells it to the sink.
   void Emit(const RunEvent& event) {
@@ -53,8 +56,9 @@ struct RestoreContext {
 };
 
 // Each works on the current row of dm.cds_PedidosBK (RestoreComponents on
-// the current row of dm.cds_PediformBK), reports only through the run log,
-// and handles its own failed backup reads and failed inserts. A failed
+// the current row of dm.cds_PediformBK) and on the rows of ctx.order, reports
+// only through the run log, and handles its own failed backup reads and
+// failed inserts. A failed
 // presence query, or an unguarded read that fails, leaves it as an exception
 // and ends the run.
 void RestoreDelivery(RestoreContext& ctx);
@@ -63,10 +67,13 @@ void RestoreFormulas(RestoreContext& ctx);
 void RestoreComponents(RestoreContext& ctx);
 void RestoreOrderHeader(RestoreContext& ctx);
 
-// The current backup order whole: delivery, items, formulas (each with its
-// components first), then the header, so that every dependent row reaches
-// the live database before the order header. BackupReadAhead reads the
-// backup in this order.
-void RestoreOrder(RestoreContext& ctx);
+// The current backup order whole: read first (BackupReader), then restored:
+// delivery, items, formulas (each with its components first), then the
+// header, so that every dependent row reaches the live database before the
+// order header. An order whose backup could not be read whole because it is
+// damaged is left out whole: its failed reads are told where they stand,
+// then that nothing of it was restored. True when the backup's attachment
+// was lost on the way: nothing more of this backup can be read.
+bool RestoreOrder(RestoreContext& ctx);
 
 }  // namespace vorlacim

@@ -1,7 +1,7 @@
 // The backup read ahead under a real run: what the restorers read is what
 // they read without it, the run log and every statement either connection
 // sees stay as they are, every read it could do is taken from it, and the
-// reads it could not run are run by the restorers.
+// reads it could not run are run by the scan.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,32 +112,32 @@ TEST_F(BackupReadAheadTest, ReadsAreTakenAndFailedOnesAreRunAndReportedAsWithout
   }
 }
 
-// A result read ahead is handed over only for the same read with the same
-// values; a read the worker did not do, or one gone past, is not.
-TEST_F(BackupReadAheadTest, ResultsAreTakenOnlyForTheSameReadAndValues) {
-  InsertTypicalOrder(CreateBackup("C:\\Norbiqua\\Bkpped"));
+// An order read ahead is handed over only for the same keys, in the order
+// read; one not planned, or one gone past, is not.
+TEST_F(BackupReadAheadTest, OrdersAreTakenOnlyForTheSameKeys) {
+  InsertOrders(CreateBackup("C:\\Norbiqua\\Bkpped"));
   TDM dm(settings_);
   Repoint(dm.SQLConnection2, "C:\\Norbiqua\\Bkpped\\norbiqua.bd");
-  BackupReadAhead ahead(dm.SQLConnection2, {{"01", "4711", false}}, 8);
-  const std::vector<SqlParam> key{SqlParam::Text("01"), SqlParam::Text("4711")};
+  BackupReadAhead ahead(dm.SQLConnection2, {{"01", "4711"}, {"01", "4712", true}, {"01", "4713"}}, 8);
   struct Ask {
     const char* name;
-    BackupRead read;
-    std::vector<SqlParam> params;
+    const char* number;
     bool taken;
   };
   const std::vector<Ask> asks = {
-      {"read ahead", BackupRead::Delivery, key, true},
-      {"another order", BackupRead::Items, {SqlParam::Text("01"), SqlParam::Text("4712")}, false},
-      {"the same value as another kind", BackupRead::Items, {SqlParam::Text("01"), SqlParam::Integer(4711)}, false},
-      {"a read not planned (no formulas)", BackupRead::Formulas, key, false},
-      {"the next one", BackupRead::Items, key, true},
-      {"one gone past", BackupRead::Delivery, key, false},
+      {"read ahead", "4711", true},
+      {"not planned", "4799", false},
+      {"the next one", "4712", true},
+      {"one gone past", "4711", false},
   };
   for (const Ask& ask : asks) {
     SCOPED_TRACE(ask.name);
-    const std::optional<ResultSet> rows = ahead.Take(ask.read, ask.params);
-    EXPECT_EQ(rows.has_value(), ask.taken);
+    const std::optional<BackupOrder> order = ahead.Take("01", ask.number);
+    ASSERT_EQ(order.has_value(), ask.taken);
+    if (!order) continue;
+    EXPECT_EQ(order->key.number, ask.number);
+    ASSERT_TRUE(order->items.rows);
+    EXPECT_FALSE(order->items.rows->rows.empty());
   }
 }
 
@@ -148,12 +148,11 @@ TEST_F(BackupReadAheadTest, EndsWhateverTheWorkerIsDoing) {
   TDM dm(settings_);
   Repoint(dm.SQLConnection2, "C:\\Norbiqua\\Bkpped\\norbiqua.bd");
   {
-    const BackupReadAhead held_back(dm.SQLConnection2, std::vector<PlannedOrder>(1000, {"01", "4711", true}), 1);
+    const BackupReadAhead held_back(dm.SQLConnection2, std::vector<PeriodOrder>(1000, {"01", "4711", true}), 1);
   }
   Repoint(dm.SQLConnection2, "C:\\Norbiqua\\nowhere\\norbiqua.bd");
-  BackupReadAhead unattached(dm.SQLConnection2, {{"01", "4711", false}}, 8);
-  const std::vector<SqlParam> key{SqlParam::Text("01"), SqlParam::Text("4711")};
-  EXPECT_FALSE(unattached.Take(BackupRead::Delivery, key));
+  BackupReadAhead unattached(dm.SQLConnection2, {{"01", "4711"}}, 8);
+  EXPECT_FALSE(unattached.Take("01", "4711"));
 }
 
 }  // namespace
