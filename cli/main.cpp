@@ -201,9 +201,15 @@ int main(int argc, char** argv) {
   }
   // Refused before the settings are read: a period the run cannot use would
   // only show every backup as unreadable and replace the log file.
-  const PeriodCheck checked = CheckPeriod(options.first, options.last);
+  const std::string first = TypedDateAsField(options.first, CurrentYear());
+  const std::string last = TypedDateAsField(options.last, CurrentYear());
+  const PeriodCheck checked = CheckPeriod(first, last);
   if (const auto* problem = std::get_if<PeriodProblem>(&checked)) {
-    std::cerr << "vorlacim-cli: " << problem->message << '\n';
+    std::cerr << "vorlacim-cli: " << problem->message;
+    // A text that is no date gets the form wanted; two dates in the wrong order do not.
+    const std::string& refused = problem->field == PeriodField::First ? first : last;
+    if (!ParseFieldDate(refused, CurrentYear())) std::cerr << "; " << kDateFormHint;
+    std::cerr << '\n';
     return 2;
   }
   const Period period = std::get<Period>(checked);
@@ -275,6 +281,7 @@ int main(int argc, char** argv) {
                                  : "vorlacim-cli: a restauração foi interrompida por uma falha: ",
                  e);
     if (so_far) {
+      so_far->ended_on_failure = true;
       std::cerr << "Resumo até a falha: " << SummaryLine(*so_far) << '\n' << ReasonsText(*so_far, "  ");
       WriteSummaryFile(options, *so_far, false);
     }

@@ -34,4 +34,14 @@ using PeriodCheck = std::variant<Period, PeriodProblem>;
 // texts are shown as given (UTF-8) in the problem.
 PeriodCheck CheckPeriod(std::string_view first, std::string_view last);
 
+// A date typed on the command line, in the date field's shape, as the window
+// reads the same keys: a day and a month of one or two digits with blanks
+// around them skipped, and a year of two digits, or of four when it lies in
+// the two-digit year's window ("1/12/2026" gives " 1/12/26"). Any other text
+// comes back as it was, for CheckPeriod to refuse in the operator's words.
+std::string TypedDateAsField(std::string_view typed, int current_year);
+
+// Told after a date the command line refuses.
+inline constexpr const char* kDateFormHint = "use dd/mm/aa, por exemplo 01/12/26";
+
 }  // namespace vorlacim

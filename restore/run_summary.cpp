@@ -77,7 +77,7 @@ bool NothingFailed(const RunSummary& summary) {
 
 std::string FailuresPiece(const RunSummary& summary) {
   if (summary.preview) return {};
-  if (NothingFailed(summary)) return "nenhuma falha";
+  if (NothingFailed(summary)) return summary.ended_on_failure ? "nenhum registro recusado" : "nenhuma falha";
   const long failed = summary.Failed();
   if (failed == 0) return {};
   const Listed listed = ListRows(summary, [](const RowCounts& c) { return c.failed; });

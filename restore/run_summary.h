@@ -32,6 +32,9 @@ inline constexpr int kReasonsKept = 3;
 struct RunSummary {
   bool preview = false;
   bool stopped = false;  // the operator stopped it between orders
+  // A failure ended the run: the counts are what it did before. Its summary
+  // then says no row was refused, never that nothing failed.
+  bool ended_on_failure = false;
   std::array<RowCounts, kSummaryTables.size()> rows{};  // as kSummaryTables
   // Backup orders left out whole because the live database holds another
   // order under their number (another customer or another day).

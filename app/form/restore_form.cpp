@@ -173,6 +173,7 @@ void RestoreForm::TakeEnding(RunEnding& ending, Update& update) {
     EndRun(update, true);
     return;
   }
+  last_counts_.ended_on_failure = true;
   status_ = FailureStatus(mode_, ending.failure.explanation);
   summary_ = SummaryRows(last_counts_, FailureLead());
   details_ = SummaryDetails(last_counts_);

@@ -110,7 +110,7 @@ void WindowDbTest::SummaryMarksFailures_data() {
                                 << "Detalhes:\nINSERT recusado em ITENS, pedido 01.4711 CODPROD ";
   // The item goes in, then the header's presence test fails.
   QTest::newRow("run stopped") << "DROP TABLE PEDIDOS;\n" << false
-                               << "Até a falha: 1 item restaurado; nenhuma falha." << "" << "";
+                               << "Até a falha: 1 item restaurado; nenhum registro recusado." << "" << "";
 }
 
 void WindowDbTest::SummaryMarksFailures() {

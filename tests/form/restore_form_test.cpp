@@ -371,12 +371,12 @@ TEST_F(RestoreFormTest, FailureIsReportedAndTheRunEndsWhenTheReportCloses) {
   ASSERT_TRUE(end.failure_report);
   EXPECT_EQ(*end.failure_report,
             "A restauração foi interrompida por uma falha:\n\na conexão caiu\n\n"
-            "Até a falha: 1 pedido restaurado; nenhuma falha. Bancos de backup: 0 rastreados.");
+            "Até a falha: 1 pedido restaurado; nenhum registro recusado. Bancos de backup: 0 rastreados.");
   EXPECT_FALSE(end.finished);
   EXPECT_FALSE(end.close);
   EXPECT_EQ(form.Status(), "Restauração interrompida por uma falha: a conexão caiu");
   EXPECT_EQ(PlainText(form.Summary()),
-            "Até a falha: 1 pedido restaurado; nenhuma falha.\nBancos de backup: 0 rastreados.");
+            "Até a falha: 1 pedido restaurado; nenhum registro recusado.\nBancos de backup: 0 rastreados.");
   EXPECT_FALSE(form.RestoreEnabled());  // until the report is closed
 
   const Update closed = form.FailureReportClosed();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <functional>
@@ -254,13 +255,17 @@ TEST_F(CliTest, RefusesAPeriodItCannotRunAndTouchesNothing) {
   struct Case {
     std::string first, last, message;
   };
+  const std::string hint = "; use dd/mm/aa, por exemplo 01/12/26";
   const Case cases[] = {
-      {"xx", "15/02/24", "Data inicial inválida: xx"},
-      {"01/02/24", "1/1", "Data final inválida: 1/1"},
-      {"31/02/24", "15/03/24", "Data inicial inválida: 31/02/24"},
-      {"01/02/24", "01/13/24", "Data final inválida: 01/13/24"},
-      {"", "", "Data inicial não preenchida"},
+      {"xx", "15/02/24", "Data inicial inválida: xx" + hint},
+      {"01/02/24", "1/1", "Data final inválida: 1/1" + hint},
+      {"31/02/24", "15/03/24", "Data inicial inválida: 31/02/24" + hint},
+      {"31/2/24", "15/03/24", "Data inicial inválida: 31/ 2/24" + hint},
+      {"01/02/24", "01/13/24", "Data final inválida: 01/13/24" + hint},
+      {"01/02/1924", "15/02/24", "Data inicial inválida: 01/02/1924" + hint},
+      {"", "", "Data inicial não preenchida" + hint},
       {"15/02/24", "01/02/24", "A data inicial é posterior à final"},
+      {"15/2/2024", "1/02/24", "A data inicial é posterior à final"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first + " " + c.last);
@@ -275,8 +280,53 @@ TEST_F(CliTest, RefusesAPeriodItCannotRunAndTouchesNothing) {
   }
   // Checked before the settings file is looked for.
   EXPECT_EQ(Cli({"--config", (scratch_->path() / "nao-existe.ini").string(), "xx", "xx"}).err,
-            "vorlacim-cli: Data inicial inválida: xx\n");
+            "vorlacim-cli: Data inicial inválida: xx" + hint + "\n");
   EXPECT_EQ(ReadFile(log_file), "o log anterior");
+  EXPECT_TRUE(LiveInsertOrder().empty());
+}
+
+// One digit for the day or the month, and a four-digit year of the window,
+// run the period the window would run.
+TEST_F(CliTest, ReadsDatesAsTheWindowDoes) {
+  InsertTypicalOrder(LocalBackup());
+  const CliResult r = Cli({"--config", WriteConfig().string(), "1/2/24", "15/02/2024"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(LiveInsertOrder().size(), 5u) << r.out;
+}
+
+// The settings file the package installs, with only the folders and the
+// live database filled in: no password there, or no server, ends on that
+// fault's explanation, and the counts so far never say nothing failed.
+TEST_F(CliTest, ShippedSettingsEndOnTheFaultsExplanation) {
+  InsertTypicalOrder(LocalBackup());
+  std::ifstream shipped_file(VORLACIM_SHIPPED_SETTINGS, std::ios::binary);
+  const std::string shipped((std::istreambuf_iterator<char>(shipped_file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(shipped.empty());
+  struct Case {
+    const char* what;
+    std::string live;
+    std::string explanation;
+  };
+  for (const Case& c : {Case{"no password", settings_.live_database,
+                             "O servidor do banco de dados recusou o usuário ou a senha."},
+                        Case{"no server", "127.0.0.1/1:C:\\norbiqua\\dados\\norbiqua.bd",
+                             "O servidor do banco de dados não respondeu."}}) {
+    SCOPED_TRACE(c.what);
+    const auto config = scratch_->path() / "vorlacim-instalado.ini";
+    std::ofstream out(config, std::ios::binary);
+    out << shipped << "\n[Databases]\nLive=" << c.live << "\n[Aliases]\nNORBIQUA=" << settings_.alias_folder
+        << "\n[Drives]\n";
+    for (const auto& [drive, folder] : settings_.drives.entries) out << drive << "=" << folder.string() << "\n";
+    out.close();
+    const CliResult r = Cli({"--config", config.string(), "--sem-historico", "01/02/24", "15/02/24"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("vorlacim-cli: a restauração foi interrompida por uma falha: " + c.explanation, 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find("\nResumo até a falha: Nenhum registro restaurado; nenhum registro recusado."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("nenhuma falha"), std::string::npos) << r.err;
+  }
   EXPECT_TRUE(LiveInsertOrder().empty());
 }
 
@@ -390,8 +440,8 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
       Cli({"--config", WriteConfig().string(), "--summary-json", json.string(), "01/02/24", "15/02/24"});
   EXPECT_EQ(down.status, 1);
   EXPECT_NE(
-      down.err.find("\nResumo até a falha: Nenhum registro restaurado; nenhuma falha. Bancos de backup: 1 "
-                    "rastreado.\n"),
+      down.err.find("\nResumo até a falha: Nenhum registro restaurado; nenhum registro recusado. Bancos de "
+                    "backup: 1 rastreado.\n"),
       std::string::npos)
       << down.err;
   EXPECT_NE(ReadFile(json).find("\"concluida\": false,"), std::string::npos);

@@ -67,5 +67,24 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{"ReversedByTheYear", "01/01/27", "31/12/26", "A data inicial é posterior à final", kFirst}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The command line's dates as the window's keys would fill the field; in
+// 2027 the two-digit years stand for 1977 to 2076.
+TEST(TypedDateAsField, ReadsTheKeysTheWindowTakes) {
+  struct Case {
+    const char* typed;
+    const char* field;
+  };
+  for (const Case& c : {
+           Case{"1/12/26", " 1/12/26"},      Case{" 1/12/26", " 1/12/26"},   Case{"01/12/26", "01/12/26"},
+           Case{"1/2/26", " 1/ 2/26"},       Case{"01/12/2026", "01/12/26"}, Case{"1/12/1980", " 1/12/80"},
+           Case{"01/12/1926", "01/12/1926"},  // outside the window: left for the check to refuse
+           Case{"01/12/2080", "01/12/2080"}, Case{"001/12/26", "001/12/26"}, Case{"1/12", "1/12"},
+           Case{"1/12/26/", "1/12/26/"},     Case{"a/12/26", "a/12/26"},     Case{"01/12/226", "01/12/226"},
+           Case{"  /  /  ", "  /  /  "},     Case{"1//26", "1//26"},
+       }) {
+    EXPECT_EQ(TypedDateAsField(c.typed, 2027), c.field) << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace vorlacim
