@@ -198,4 +198,14 @@ std::string MapDatabaseString(std::string_view database, const DriveMap& map) {
   return std::string(host) + ":" + TextFromPath(MapWindowsPath(database.substr(host_len + 1), map));
 }
 
+std::optional<std::filesystem::path> EmbeddedDatabaseFile(std::string_view database, const DriveMap& map) {
+  if (database.empty() || HostLength(database) != 0) return std::nullopt;
+  if (kRunsOnWindows && map.entries.empty()) return PathFromText(database);
+  try {
+    return MapWindowsPath(database, map);
+  } catch (const UnmappedPathError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace vorlacim

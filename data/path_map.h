@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,5 +41,10 @@ std::filesystem::path MapWindowsPath(std::string_view windows_path, const DriveM
 // on another host are the server's business and pass unchanged. On Windows
 // with an empty map every string passes unchanged, byte for byte.
 std::string MapDatabaseString(std::string_view database, const DriveMap& map);
+
+// The local file that a plain database string (no host: the embedded engine
+// opens it in this process) names, mapped as MapDatabaseString maps it;
+// nullopt for a server's database or a path no entry of the map covers.
+std::optional<std::filesystem::path> EmbeddedDatabaseFile(std::string_view database, const DriveMap& map);
 
 }  // namespace vorlacim

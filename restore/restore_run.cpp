@@ -123,6 +123,16 @@ void RestoreEngine::Report(RunProgress& progress, const RestoreContext& ctx) {
 
 // The guarded period query of one backup database: any failure means no
 // orders here.
+// A backup file that is not there is not attached: the client would then
+// try a server on this machine, which costs seconds when one is busy.
+std::optional<ClientReason> RestoreEngine::MissingBackupFile() const {
+  const Connection& backup = dm_.SQLConnection2;
+  const std::optional<std::filesystem::path> file = EmbeddedDatabaseFile(backup.Params().Get("DataBase"), backup.Drives());
+  std::error_code ec;
+  if (!file || std::filesystem::exists(*file, ec) || ec) return std::nullopt;
+  return ReasonOf(Failure("o arquivo " + Utf8FromPath(*file) + " não existe"));
+}
+
 std::optional<ClientReason> RestoreEngine::OpenPeriodOrders(const Period& period) {
   try {
     dm_.cds_PedidosBK.Close();
@@ -219,6 +229,7 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
   const int folders = DiscoverBackupFolders(log_, folders_, stations);
 
   bool stopped = false;
+  bool live_pointed = false;
   for (int slot = 1; slot <= folders && !(stopped = stop.stop_requested()); ++slot) {
     dm_.cds_PedidosBK.Close();
     dm_.cds_PediformBK.Close();
@@ -234,7 +245,8 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
     progress = RunProgress{slot, folders, 0, 0, {}};
     Report(progress, ctx);
 
-    std::optional<ClientReason> not_opened = OpenPeriodOrders(period);
+    std::optional<ClientReason> not_opened = MissingBackupFile();
+    if (!not_opened) not_opened = OpenPeriodOrders(period);
     bool found = !not_opened;
     if (not_opened) {
       RunEvent event;
@@ -257,7 +269,12 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
       BackupReader reader(dm_.SQLConnection2, dm_.cds_PedidosBK, read_ahead_);
       ctx.backup = &reader;
       dm_.cds_PEDIDOS.Close();
-      Repoint(dm_.SQLConnection1, settings_.live_database);
+      // One live attachment for the whole run: the key catalogue and the
+      // prepared statements learnt on it serve every backup.
+      if (!live_pointed) {
+        Repoint(dm_.SQLConnection1, settings_.live_database);
+        live_pointed = true;
+      }
       progress.orders = static_cast<long>(dm_.cds_PedidosBK.RecordCount());
       while (!dm_.cds_PedidosBK.Eof() && !(stopped = stop.stop_requested())) {
         const bool lost = RestoreOrder(ctx);

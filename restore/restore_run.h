@@ -100,6 +100,7 @@ class RestoreEngine {
 
  private:
   // Why the period query of the backup database failed; empty when it ran.
+  std::optional<ClientReason> MissingBackupFile() const;
   std::optional<ClientReason> OpenPeriodOrders(const Period& period);
   // True when the run was stopped.
   bool ScanBackups(const Period& period, const std::stop_token& stop, RestoreContext& ctx, RunProgress& progress);

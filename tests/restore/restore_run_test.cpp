@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "restore_fixture.h"
+#include "schema.h"
 
 namespace vorlacim::test {
 namespace {
@@ -111,6 +113,23 @@ TEST_F(RestoreRunTest, UnreadableBackupsAreReportedAndTheRunGoesOn) {
                      "  Restaurando Formula 1 do pedido 01.4711.", "  Restaurando o pedido 01.4711."})),
       Closing());
   EXPECT_EQ(run.log, expected);
+}
+
+// Three backups with orders: the live database is attached once for the
+// run, so its key catalogue is read once, not once per backup.
+TEST_F(RestoreRunTest, OneLiveAttachmentServesEveryBackupOfTheRun) {
+  WriteStations({{"02", "C:\\Caixa2\\12345678"}, {"03", "C:\\Caixa3\\12345678"}});
+  InsertTypicalOrder(LocalBackup());
+  InsertTypicalOrder(CreateBackup("C:\\Caixa2\\Bkpped"));
+  const auto third = CreateBackup("C:\\Caixa3\\Bkpped");
+  InsertBackup(third, "PEDIDOS", {{"ESTACAO", "'03'"}, {"NPEDIDO", "9"}, {"DATAPEDIDO", "'2024-02-07'"}});
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  EXPECT_EQ(run.outcome->summary.Of(kPedidos).restored, 2);
+  const auto catalogue = std::count_if(run.live_statements.begin(), run.live_statements.end(), [](const std::string& s) {
+    return s.find("RDB$RELATION_CONSTRAINTS") != std::string::npos;
+  });
+  EXPECT_EQ(catalogue, 5) << "one key query per live table";
 }
 
 TEST_F(RestoreRunTest, LiveServerDownEndsTheRunAtTheFirstPresenceTest) {

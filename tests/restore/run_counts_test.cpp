@@ -53,7 +53,7 @@ TEST_F(RunCountsTest, CompletedRunCountsRowsPerTableAndEveryBackup) {
       {RunEventKind::Refused, &kEntregar, {"01", "4711", "", "", ""}, "recusado"},
       {RunEventKind::Refused, &kItens, {"01", "4711", "7891", "", ""}, "truncation"},
       {RunEventKind::Refused, &kPedidos, {"01", "4711", "", "", ""}, "recusado"},
-      {RunEventKind::NotOpened, nullptr, {}, "Caixa2"},
+      {RunEventKind::NotOpened, nullptr, {}, "Caixa2/Bkpped/norbiqua.bd n\xC3\xA3o existe"},
   };
   for (std::size_t i = 0; i < std::size(kept); ++i) {
     const RunEvent& reason = summary.reasons[i];
@@ -61,7 +61,8 @@ TEST_F(RunCountsTest, CompletedRunCountsRowsPerTableAndEveryBackup) {
     EXPECT_EQ(reason.kind, kept[i].kind);
     EXPECT_EQ(reason.table, kept[i].table);
     EXPECT_EQ(reason.key, kept[i].key);
-    EXPECT_NE(reason.reason.gdscode, 0);
+    // A backup file that is not there is told without asking the client.
+    EXPECT_EQ(reason.reason.gdscode != 0, kept[i].kind == RunEventKind::Refused);
     EXPECT_NE(reason.reason.message.find(kept[i].message), std::string::npos) << reason.reason.message;
     EXPECT_FALSE(reason.reason.explanation.empty());
     EXPECT_EQ(reason.customer, kept[i].table != nullptr ? "MARIA DA SILVA" : "");
