@@ -10,6 +10,7 @@
 
 #include "connection.h"
 #include "database_admin.h"
+#include "failure.h"
 #include "paradox_writer.h"
 #include "param_list.h"
 #include "path_map.h"
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
            "[Databases]\nLive=C:\\norbiqua\\dados\\norbiqua.bd\n"
            "[Aliases]\nNORBIQUA=C:\\norbiqua\\dados\n"
            "[Drives]\nC=" << c.string() << "\n\\\\CAIXA2\\norbiqua=" << caixa2.string() << "\n";
-    if (!ini) throw std::runtime_error("não foi possível gravar " + (root / "vorlacim.ini").string());
+    if (!ini) throw Failure("não foi possível gravar " + (root / "vorlacim.ini").string());
     std::cout << "Farmácia de demonstração criada em " << root.string() << "\n";
     return 0;
   } catch (const std::exception& e) {
