@@ -67,10 +67,45 @@ LivePresence::Key LivePresence::KeyOf(const Table& table, const ClientDataSet& r
 }
 
 void LivePresence::StartOrder(const ClientDataSet& order) {
+  RememberOrder();
   order_ = &order;
+  order_key_ = {order.AsText("ESTACAO"), order.AsText("NPEDIDO")};
   order_refused_ = false;
   header_.reset();
   for (TableState& state : tables_) state.order_keys.reset();
+  RecallOrder();
+}
+
+// Kept only where the order query answered for every table; an insert
+// that left a table's keys uncertain makes the next backup ask again.
+void LivePresence::RememberOrder() {
+  if (order_ == nullptr || order_refused_ || !header_) return;
+  Remembered kept{read_at_, *header_, {}};
+  for (std::size_t i = 0; i < kPresenceTables; ++i) {
+    if (tables_[i].first_slot == 0) continue;
+    if (!tables_[i].order_keys) return;
+    kept.keys[i] = *tables_[i].order_keys;
+  }
+  // Pruned when it grows: at most the orders of about a second stay.
+  constexpr std::size_t kPruneAt = 4096;
+  if (remembered_.size() >= kPruneAt) {
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(remembered_, [now](const auto& entry) { return now - entry.second.read_at >= kFreshFor; });
+  }
+  remembered_.insert_or_assign(order_key_, std::move(kept));
+}
+
+void LivePresence::RecallOrder() {
+  const auto found = remembered_.find(order_key_);
+  if (found == remembered_.end()) return;
+  if (std::chrono::steady_clock::now() - found->second.read_at >= kFreshFor) {
+    remembered_.erase(found);
+    return;
+  }
+  Remembered& kept = found->second;
+  read_at_ = kept.read_at;
+  header_ = kept.header;
+  for (std::size_t i = 0; i < kPresenceTables; ++i) tables_[i].order_keys = kept.keys[i];
 }
 
 std::optional<LiveOrderHeader> LivePresence::Header() {
@@ -100,6 +135,7 @@ void LivePresence::LearnAttachment() {
   live_.Connect();
   if (attachment_ == live_.Attachment()) return;
   attachment_ = live_.Attachment();
+  remembered_.clear();
   for (std::size_t i = 0; i < kPresenceTables; ++i) {
     tables_[i].order_keys.reset();
     tables_[i].info = ReadTableKey(live_, *kTables[i]);
@@ -161,6 +197,7 @@ void LivePresence::ReadOrderKeys() {
     order_refused_ = true;
     return;
   }
+  read_at_ = std::chrono::steady_clock::now();
   for (TableState& state : tables_) state.order_keys.emplace();
   header_.emplace();
   for (const auto& row : result.rows) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <map>
+#include <utility>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,9 +48,16 @@ std::vector<std::string> StoredKey(const InsertTemplate& tmpl, const ClientDataS
 // cannot be relied on (a table without a unique key, a backup row whose
 // order key texts differ from its order's, a query the server refuses for
 // this order) the per-row query answers (SelectByKey).
+//
+// What the order query read for an order, with what the run inserted since,
+// answers the same order again in a later backup of the run for as long as
+// the read is younger than kFreshFor: every station's backup holds the same
+// orders, and asking again would only repeat the answer.
 class LivePresence {
  public:
   explicit LivePresence(Connection& live) : live_(live) {}
+
+  static constexpr std::chrono::milliseconds kFreshFor{1000};
 
   // A new backup order: nothing known about its live rows yet.
   void StartOrder(const ClientDataSet& order);
@@ -79,8 +89,18 @@ class LivePresence {
     std::optional<PreparedQuery> per_row;  // the table's query by one row's key
   };
 
+  // The live keys and header of one order as last read and then inserted.
+  struct Remembered {
+    std::chrono::steady_clock::time_point read_at;
+    std::optional<LiveOrderHeader> header;
+    std::array<std::optional<std::vector<Key>>, kPresenceTables> keys;
+  };
+  using OrderKey = std::pair<std::string, std::string>;  // ESTACAO, NPEDIDO
+
   void LearnAttachment();
   void ReadOrderKeys();
+  void RememberOrder();
+  void RecallOrder();
   static Key KeyOf(const Table& table, const ClientDataSet& row);
   TableState& StateOf(const Table& table);
 
@@ -94,6 +114,9 @@ class LivePresence {
   // The current order's live header, once the order query has read it.
   std::optional<std::optional<LiveOrderHeader>> header_;
   std::optional<PreparedQuery> header_query_;  // where the order query does not carry it
+  OrderKey order_key_;                          // of the current order
+  std::chrono::steady_clock::time_point read_at_;  // when the order query read it
+  std::map<OrderKey, Remembered> remembered_;   // orders read on this attachment, the stale ones pruned
 };
 
 }  // namespace vorlacim

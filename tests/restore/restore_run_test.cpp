@@ -115,9 +115,11 @@ TEST_F(RestoreRunTest, UnreadableBackupsAreReportedAndTheRunGoesOn) {
   EXPECT_EQ(run.log, expected);
 }
 
-// Three backups with orders: the live database is attached once for the
-// run, so its key catalogue is read once, not once per backup.
-TEST_F(RestoreRunTest, OneLiveAttachmentServesEveryBackupOfTheRun) {
+// Three backups with orders, two holding the same one: the live database
+// is attached once for the run, so its key catalogue is read once, and the
+// order that the first backup restored is known whole in the second
+// without asking again.
+TEST_F(RestoreRunTest, OneLiveAttachmentAndOneReadOfAnOrderServeEveryBackupOfTheRun) {
   WriteStations({{"02", "C:\\Caixa2\\12345678"}, {"03", "C:\\Caixa3\\12345678"}});
   InsertTypicalOrder(LocalBackup());
   InsertTypicalOrder(CreateBackup("C:\\Caixa2\\Bkpped"));
@@ -130,6 +132,13 @@ TEST_F(RestoreRunTest, OneLiveAttachmentServesEveryBackupOfTheRun) {
     return s.find("RDB$RELATION_CONSTRAINTS") != std::string::npos;
   });
   EXPECT_EQ(catalogue, 5) << "one key query per live table";
+  const auto order_reads = std::count_if(run.live_statements.begin(), run.live_statements.end(),
+                                         [](const std::string& s) { return s.find(" union all ") != std::string::npos; });
+  EXPECT_EQ(order_reads, 2) << "one live read per distinct order";
+  for (const Table* table : {&kPedidos, &kEntregar, &kItens, &kPediform, &kCompedid}) {
+    EXPECT_EQ(run.outcome->summary.Of(*table).failed, 0) << table->name;
+  }
+  EXPECT_EQ(run.log.size(), 15u) << "nothing of the second copy is restored again";
 }
 
 TEST_F(RestoreRunTest, LiveServerDownEndsTheRunAtTheFirstPresenceTest) {
