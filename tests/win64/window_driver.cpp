@@ -437,9 +437,10 @@ void KeyboardPathAndWholeRun() {
   Check(WaitFor([&] { return app.Focus() == had_focus; }, 3000),
         "the focus came back to control " + std::to_string(app.Focus()));
   CheckEqual(app.TextOf(kMmo1), pane, "the pane after another program had the focus");
-  // Its end may activate the window once more, late: let that pass first.
+  // Its end activates the window once more: that activation is waited for
+  // (the window in front, the focus back) before the window is brought up.
   DestroyWindow(other);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  WaitFor([&] { return GetForegroundWindow() == app.window && app.Focus() != 0; }, 3000);
   SetForegroundWindow(app.window);
   Check(WaitFor([&] { return app.Focus() == had_focus; }, 3000), "the window did not keep the focus");
   if (!screenshot.empty()) {
