@@ -25,8 +25,8 @@ constexpr std::array<std::string_view, 16> kConnectionKeys = {
     "VendorLib",
 };
 
-const std::array<std::string_view, 6> kSections = {"SQLConnection1", "SQLConnection2", "Databases",
-                                                   "Aliases", "Drives", "Historico"};
+const std::array<std::string_view, 7> kSections = {"SQLConnection1", "SQLConnection2", "Databases",
+                                                   "Aliases", "Drives", "Historico", "Estacoes"};
 
 struct ParseState {
   Settings* settings;
@@ -40,13 +40,12 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-std::optional<int> KeepDays(std::string_view text) {
-  int days = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), days);
-  if (ec != std::errc{} || end != text.data() + text.size() || days < 1 || days > kMaxHistoryKeepDays) {
-    return std::nullopt;
-  }
-  return days;
+// A whole number from 1 to `most`, digits only.
+std::optional<int> CountUpTo(std::string_view text, int most) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc{} || end != text.data() + text.size() || n < 1 || n > most) return std::nullopt;
+  return n;
 }
 
 bool IsDriveKey(std::string_view key) {
@@ -78,6 +77,21 @@ bool IsAccepted(std::string_view accepted, std::string_view value) {
     at = end + 2;
   }
   return false;
+}
+
+// A count setting from 1 to `most` into `to`; false with state.error set,
+// naming the accepted values, when the value is not one.
+bool ReadCount(ParseState& state, std::string_view key, std::string_view section, std::string_view value,
+               std::string_view unit, int most, int& to) {
+  const std::optional<int> n = CountUpTo(value, most);
+  if (!n) {
+    state.error = "valor não aceito para " + std::string(key) + " " + InSection(section) + ": \"" +
+                  Cp1252ToUtf8(value) + "\" (aceitos: " + std::string(unit) + ", de 1 a " + std::to_string(most) +
+                  ")";
+    return false;
+  }
+  to = *n;
+  return true;
 }
 
 // Returns false with state->error set when the entry is not acceptable.
@@ -123,14 +137,12 @@ bool Apply(ParseState& state, std::string_view section, std::string_view key,
       return true;
     }
     if (!EqualsIgnoreCase(key, "ManterDias")) return unknown_key();
-    const std::optional<int> days = KeepDays(value);
-    if (!days) {
-      state.error = "valor não aceito para ManterDias na seção [Historico]: \"" + Cp1252ToUtf8(value) +
-                    "\" (aceitos: dias, de 1 a " + std::to_string(kMaxHistoryKeepDays) + ")";
-      return false;
-    }
-    s.history.keep_days = *days;
-    return true;
+    return ReadCount(state, "ManterDias", section, value, "dias", kMaxHistoryKeepDays, s.history.keep_days);
+  }
+  if (EqualsIgnoreCase(section, "Estacoes")) {
+    if (!EqualsIgnoreCase(key, "TempoLimite")) return unknown_key();
+    return ReadCount(state, "TempoLimite", section, value, "segundos", kMaxStationAnswerSeconds,
+                     s.stations.answer_seconds);
   }
   if (EqualsIgnoreCase(section, "Drives")) {
     if (!IsDriveKey(key)) {
@@ -148,7 +160,7 @@ bool Apply(ParseState& state, std::string_view section, std::string_view key,
     return true;
   }
   state.error = "chave antes de qualquer seção (ela deve vir depois de [SQLConnection1], "
-                "[SQLConnection2], [Databases], [Aliases], [Drives] ou [Historico])";
+                "[SQLConnection2], [Databases], [Aliases], [Drives], [Historico] ou [Estacoes])";
   state.shown = key;
   return false;
 }
@@ -190,7 +202,8 @@ bool ParseLine(ParseState& state, std::string_view line, bool first_line, std::s
       if (EqualsIgnoreCase(section, known)) return true;
     }
     return fail("seção desconhecida [" + section +
-                "] (as seções são SQLConnection1, SQLConnection2, Databases, Aliases, Drives e Historico)");
+                "] (as seções são SQLConnection1, SQLConnection2, Databases, Aliases, Drives, Historico e "
+                "Estacoes)");
   }
   const std::string_view before_comment = trimmed.substr(0, InlineComment(trimmed));
   const std::size_t equals = before_comment.find_first_of("=:");

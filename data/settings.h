@@ -17,11 +17,19 @@ inline constexpr const char* kDefaultAliasFolder = "C:\\norbiqua\\dados";
 inline constexpr const char* kDefaultHistoryFolder = "C:\\norbiqua\\Vorlacim\\Historico";
 inline constexpr int kDefaultHistoryKeepDays = 730;
 inline constexpr int kMaxHistoryKeepDays = 36500;
+inline constexpr int kDefaultStationAnswerSeconds = 5;
+inline constexpr int kMaxStationAnswerSeconds = 600;
 
 // Where each run leaves its record, and for how long.
 struct HistorySettings {
   std::string folder = kDefaultHistoryFolder;  // a Windows path, mapped by [Drives]
   int keep_days = kDefaultHistoryKeepDays;     // older records go at the end of a run
+};
+
+// How long a station's folder may take to answer before the run goes on
+// without that station.
+struct StationSettings {
+  int answer_seconds = kDefaultStationAnswerSeconds;  // [Estacoes] TempoLimite
 };
 
 // The installation's settings; every key is optional.
@@ -32,6 +40,7 @@ struct Settings {
   std::string alias_folder = kDefaultAliasFolder;   // [Aliases] NORBIQUA
   DriveMap drives;                                  // [Drives]
   HistorySettings history;                          // [Historico] Pasta, ManterDias
+  StationSettings stations;                         // [Estacoes] TempoLimite
   std::filesystem::path source;                     // the file read; empty for defaults
 };
 

@@ -8,6 +8,7 @@
 #include "backup_reader.h"
 #include "date_time.h"
 #include "error_log_file.h"
+#include "folder_probe.h"
 #include "path_map.h"
 #include "platform.h"
 #include "failure_text.h"
@@ -52,6 +53,15 @@ std::string PeriodText(const Period& period) {
   std::snprintf(text, sizeof text, "%02d/%02d/%02d a %02d/%02d/%02d", period.first.day, period.first.month,
                 period.first.year % 100, period.last.day, period.last.month, period.last.year % 100);
   return text;
+}
+
+// The reason a station's folder that did not answer is told with.
+ClientReason NotAnsweringReason(const std::string& folder, int seconds) {
+  const std::string limit = std::to_string(seconds) + " s";
+  return {0, "a pasta " + Cp1252ToUtf8(folder) + " não respondeu em " + limit,
+          "A estação não respondeu em " + limit +
+              ": a pasta de backup dela não pôde ser consultada. Verifique se o computador da estação "
+              "está ligado e na rede."};
 }
 
 }  // namespace
@@ -217,6 +227,25 @@ RunOutcome RestoreEngine::RecordedRun(const Period& period, RunMode mode, const 
   return outcome;
 }
 
+FolderAnswer RestoreEngine::AskStation(const std::string& windows_folder, std::set<std::string>& silent,
+                                       const std::stop_token& stop) const {
+  if (silent.contains(windows_folder)) return FolderAnswer::NotAnswering;
+  const FolderAnswer answer = AskFolder(FolderQuestion(windows_folder),
+                                        std::chrono::seconds(settings_.stations.answer_seconds), stop);
+  if (answer == FolderAnswer::NotAnswering) silent.insert(windows_folder);
+  return answer;
+}
+
+// Mapping a path reads its folders (their names are matched without regard to
+// case), so the mapping is part of the question; it takes its own copy of
+// the drive map, as it may outlive the run.
+std::function<void()> RestoreEngine::FolderQuestion(const std::string& windows_folder) const {
+  return [windows_folder, drives = settings_.drives] {
+    std::error_code ignored;
+    (void)std::filesystem::status(MapWindowsPath(windows_folder, drives), ignored);
+  };
+}
+
 std::chrono::steady_clock::duration RestoreEngine::StatementElapsed() const {
   return std::max(dm_.SQLConnection1.StatementElapsed(), dm_.SQLConnection2.StatementElapsed());
 }
@@ -228,6 +257,7 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
   StationsTable stations(StationsFile());
   const int folders = DiscoverBackupFolders(log_, folders_, stations);
 
+  std::set<std::string> silent;  // station folders that did not answer
   bool stopped = false;
   bool live_pointed = false;
   for (int slot = 1; slot <= folders && !(stopped = stop.stop_requested()); ++slot) {
@@ -245,12 +275,21 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
     progress = RunProgress{slot, folders, 0, 0, {}};
     Report(progress, ctx);
 
-    std::optional<ClientReason> not_opened = MissingBackupFile();
+    const FolderAnswer answer = slot > 1 ? AskStation(folders_[slot], silent, stop) : FolderAnswer::Answered;
+    if (answer == FolderAnswer::Stopped) {
+      stopped = true;
+      break;
+    }
+    std::optional<ClientReason> not_opened;
+    if (answer == FolderAnswer::NotAnswering) {
+      not_opened = NotAnsweringReason(folders_[slot], settings_.stations.answer_seconds);
+    }
+    if (!not_opened) not_opened = MissingBackupFile();
     if (!not_opened) not_opened = OpenPeriodOrders(period);
     bool found = !not_opened;
     if (not_opened) {
       RunEvent event;
-      event.kind = RunEventKind::NotOpened;
+      event.kind = answer == FolderAnswer::NotAnswering ? RunEventKind::NotAnswering : RunEventKind::NotOpened;
       event.backup = backup;
       event.statement = StatementKind::Select;
       event.reason = std::move(*not_opened);

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <stop_token>
 #include <string_view>
 
 #include "backup_folders.h"
 #include "data_module.h"
+#include "folder_probe.h"
 #include "run_event.h"
 #include "period_check.h"
 #include "run_log.h"
@@ -102,6 +104,12 @@ class RestoreEngine {
   // Why the period query of the backup database failed; empty when it ran.
   std::optional<ClientReason> MissingBackupFile() const;
   std::optional<ClientReason> OpenPeriodOrders(const Period& period);
+  // A station's folder is asked one question, on a thread of its own, before
+  // its backup is touched; one that does not answer in time (`silent` holds
+  // those of this run) is not touched again in the run.
+  FolderAnswer AskStation(const std::string& windows_folder, std::set<std::string>& silent,
+                          const std::stop_token& stop) const;
+  std::function<void()> FolderQuestion(const std::string& windows_folder) const;
   // True when the run was stopped.
   bool ScanBackups(const Period& period, const std::stop_token& stop, RestoreContext& ctx, RunProgress& progress);
   // The counts to the progress sink and, at each order's end, what the run

@@ -25,6 +25,7 @@ void ExpectDefaults(const Settings& s) {
   EXPECT_TRUE(s.drives.entries.empty());
   EXPECT_EQ(s.history.folder, kDefaultHistoryFolder);
   EXPECT_EQ(s.history.keep_days, 730);
+  EXPECT_EQ(s.stations.answer_seconds, 5);
 }
 
 TEST(LoadSettingsTest, MissingFileGivesDefaults) {
@@ -60,7 +61,9 @@ TEST(LoadSettingsTest, ReadsEverySection) {
                               "\\\\CAIXA2\\norbiqua=" + kSrv + "/caixa2\n"
                               "[historico]\n"
                               "pasta=D:\\Hist\xF3rico  ; records\n"
-                              "ManterDias=90\n");
+                              "ManterDias=90\n"
+                              "[estacoes]\n"
+                              "tempolimite=600\n");
   const Settings s = LoadSettings(file);
 
   ParamList live = DefaultLiveParams();
@@ -81,6 +84,7 @@ TEST(LoadSettingsTest, ReadsEverySection) {
   EXPECT_EQ(s.drives.entries, drives);
   EXPECT_EQ(s.history.folder, "D:\\Hist\xF3rico");
   EXPECT_EQ(s.history.keep_days, 90);
+  EXPECT_EQ(s.stations.answer_seconds, 600);
   EXPECT_EQ(s.source, file);
 }
 
@@ -171,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"KeepDaysZero", "[Historico]\nManterDias=0\n", 2,
                   "valor não aceito para ManterDias na seção [Historico]: \"0\" (aceitos: dias, de 1 a 36500)"},
         ErrorCase{"KeepDaysNotANumber", "[Historico]\nManterDias=dois anos\n", 2, "valor não aceito para ManterDias"},
+        ErrorCase{"AnswerLimitZero", "[Estacoes]\nTempoLimite=0\n", 2,
+                  "valor não aceito para TempoLimite na seção [Estacoes]: \"0\" (aceitos: segundos, de 1 a 600)"},
+        ErrorCase{"AnswerLimitPastItsRange", "[Estacoes]\nTempoLimite=601\n", 2, "(aceitos: segundos, de 1 a 600)"},
+        ErrorCase{"AnswerLimitWithUnit", "[Estacoes]\nTempoLimite=5s\n", 2, "valor não aceito para TempoLimite"},
+        ErrorCase{"UnknownStationsKey", "[Estacoes]\nLimite=5\n", 2, "chave desconhecida na seção [Estacoes]: \"Limite\""},
         ErrorCase{"UnknownHistoryKey", "[Historico]\nDias=3\n", 2, "chave desconhecida na seção [Historico]: \"Dias\""},
         ErrorCase{"LockTimeoutPastTheServersRange", "[SQLConnection2]\nLockTimeout=32768\n", 2,
                   "(aceitos: segundos, de 1 a 32767)"}),

@@ -60,14 +60,15 @@ const char* CliPath() {
 }  // namespace
 
 CliProcess::CliProcess(const std::vector<std::string>& args, const std::filesystem::path& out_file,
-                       const std::filesystem::path& err_file)
+                       const std::filesystem::path& err_file, const std::vector<std::string>& launcher)
     : out_file_(out_file), err_file_(err_file) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> argv_text = {CliPath()};
+  std::vector<std::string> argv_text = launcher;
+  argv_text.push_back(CliPath());
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -177,8 +178,9 @@ std::vector<std::string> Pharmacy::CliArgs(const std::string& first, const std::
   return {"--config", WriteConfig().string(), "--", first, last};
 }
 
-CliResult Pharmacy::Cli(const std::vector<std::string>& args, std::chrono::seconds limit) {
-  CliProcess child(args, Root() / "cli.out", Root() / "cli.err");
+CliResult Pharmacy::Cli(const std::vector<std::string>& args, std::chrono::seconds limit,
+                        const std::vector<std::string>& launcher) {
+  CliProcess child(args, Root() / "cli.out", Root() / "cli.err", launcher);
   return child.Wait(limit);
 }
 

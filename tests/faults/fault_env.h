@@ -30,8 +30,9 @@ struct CliResult {
 
 class CliProcess {
  public:
+  // `launcher` (a program and its arguments) runs vorlacim-cli when given.
   CliProcess(const std::vector<std::string>& args, const std::filesystem::path& out_file,
-             const std::filesystem::path& err_file);
+             const std::filesystem::path& err_file, const std::vector<std::string>& launcher = {});
   ~CliProcess();  // kills a child still running
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
@@ -74,7 +75,8 @@ class Pharmacy {
   // The settings file for the CLI; `alias_folder` and `live` override the defaults.
   std::filesystem::path WriteConfig(const std::string& alias_folder = "C:\\norbiqua\\dados",
                                     const std::string& live = "");
-  CliResult Cli(const std::vector<std::string>& args, std::chrono::seconds limit = std::chrono::seconds(120));
+  CliResult Cli(const std::vector<std::string>& args, std::chrono::seconds limit = std::chrono::seconds(120),
+                const std::vector<std::string>& launcher = {});
   std::vector<std::string> CliArgs(const std::string& first, const std::string& last);
 
   std::string live_host;

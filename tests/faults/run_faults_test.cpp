@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -115,6 +117,50 @@ TEST(BackupFileFaults, EachUnreadableBackupIsReportedAndTheRunGoesOn) {
     return crlf;
   }()) << "the file holds the run log";
   // Only the good backup's order reached the live database.
+  for (const Table* t : AllTables()) EXPECT_EQ(LiveCount(p, std::string(t->name)), 1) << t->name;
+}
+
+// A station whose folder never answers (a FUSE folder in a private mount
+// namespace that takes every request and answers none, as the share of a
+// station switched off) is told as a backup that cannot be opened, is named
+// in the summary, and costs the limit once: a second row naming the same
+// folder costs nothing, the folder is asked one question in the whole run,
+// the next station is restored and the program ends though the question
+// never comes back. Without the limit the run would wait forever.
+TEST(StationFaults, FolderThatNeverAnswersCostsTheLimitOnce) {
+  Pharmacy p("silent-station");
+  const auto mount_point = p.Local("C:\\Caixa2");
+  std::filesystem::create_directories(mount_point);
+  ExecBatched(p.CreateBackup("C:\\Caixa3\\Bkpped").string(), TypicalOrder("01", 4711, "2024-02-05"));
+  p.WriteStations({{"2", "C:\\Caixa2\\12345678"}, {"2B", "C:\\Caixa2\\12345678"}, {"3", "C:\\Caixa3\\12345678"}});
+  const auto config = p.WriteConfig();
+  std::ofstream(config, std::ios::app) << "[Estacoes]\nTempoLimite=2\n";
+  const auto requests = p.Root() / "requests.txt";
+
+  const auto started = std::chrono::steady_clock::now();
+  const CliResult r = p.Cli({"--config", config.string(), "--", "01/02/24", "15/02/24"}, std::chrono::seconds(40),
+                            {VORLACIM_HANGING_FOLDER, mount_point.string(), requests.string()});
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  if (r.exited && r.status == 77) GTEST_SKIP() << "no FUSE folder here: " << r.err;
+  ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timed_out ? " (timed out)" : "") << "\n" << r.err;
+  RecordProperty("run_ms", static_cast<int>(took.count()));
+  EXPECT_EQ(r.status, 0) << "only some stations could not be opened\n" << r.err;
+
+  const std::string silent = UnreadableBlock(StationDb(2));
+  const std::size_t first = r.out.find(silent);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  const std::size_t second = r.out.find(silent, first + silent.size());
+  EXPECT_NE(second, std::string::npos) << "the second row naming the folder\n" << r.out;
+  EXPECT_NE(r.out.find("Rastreando o BD " + StationDb(3) + "\n  Restaurando Item CREME 30G do pedido 01.4711.\n",
+                       second),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.out.ends_with("   \n  Procedimento concluído\n")) << r.out;
+  EXPECT_NE(r.err.find("4 rastreados, 1 sem pedidos no período, 2 que não puderam ser abertos (2 sem resposta)."),
+            std::string::npos)
+      << r.err;
+  const std::string asked = ReadFileBytes(requests);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), '\n'), 1) << "one question, and nothing after it:\n" << asked;
   for (const Table* t : AllTables()) EXPECT_EQ(LiveCount(p, std::string(t->name)), 1) << t->name;
 }
 
