@@ -236,6 +236,13 @@ bool LivePresence::Holds(const Table& table, const ClientDataSet& backup, Client
 }
 
 void LivePresence::Inserted(const InsertTemplate& tmpl, const ClientDataSet& row) {
+  // The header now in the live database is the one inserted; a later
+  // backup's copy of the order is compared with it.
+  if (&tmpl.table == &kPedidos && header_) {
+    const DateTimeRead day = row.AsDateTime("DATAPEDIDO");
+    *header_ = LiveOrderHeader{ReplaceApostrophes(row.AsText("NOME")),
+                               day ? std::optional<DateTime>(DateTime{day->year, day->month, day->day}) : std::nullopt};
+  }
   TableState& state = StateOf(tmpl.table);
   if (!state.order_keys || state.first_slot == 0) return;
   const Key written = KeyOf(tmpl.table, row);

@@ -140,7 +140,8 @@ std::optional<ClientReason> RestoreEngine::MissingBackupFile() const {
   const std::optional<std::filesystem::path> file = EmbeddedDatabaseFile(backup.Params().Get("DataBase"), backup.Drives());
   std::error_code ec;
   if (!file || std::filesystem::exists(*file, ec) || ec) return std::nullopt;
-  return ReasonOf(Failure("o arquivo " + Utf8FromPath(*file) + " não existe"));
+  return ClientReason{0, "o arquivo " + Utf8FromPath(*file) + " não existe",
+                      "O arquivo do banco de backup não existe nesta pasta."};
 }
 
 std::optional<ClientReason> RestoreEngine::OpenPeriodOrders(const Period& period) {
