@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "client_library.h"
+#include "win64/start_transaction_args.h"
 
 namespace vorlacim::client {
 namespace {
@@ -209,23 +210,14 @@ ISC_STATUS ISC_EXPORT isc_rollback_transaction(ISC_STATUS* status, isc_tr_handle
 
 ISC_LONG ISC_EXPORT isc_sqlcode(const ISC_STATUS* status) { return Entry().isc_sqlcode(status); }
 
-// data/ starts a transaction on one database: the count, then one
-// (database, length, parameter block) triple.
 ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS* status, isc_tr_handle* tr, short count, ...) {
   const auto& entry = Entry();
-  if (count != 1) {
-    status[0] = isc_arg_gds;
-    status[1] = isc_bad_teb_form;
-    status[2] = isc_arg_end;
-    return status[1];
-  }
   va_list args;
   va_start(args, count);
-  isc_db_handle* db = va_arg(args, isc_db_handle*);
-  const int length = va_arg(args, int);  // an unsigned short, promoted
-  const char* tpb = va_arg(args, const char*);
+  vorlacim::client::OneDatabase one;
+  const bool taken = vorlacim::client::TakeOneDatabase(status, count, args, one);
   va_end(args);
-  return entry.isc_start_transaction(status, tr, count, db, length, tpb);
+  return taken ? entry.isc_start_transaction(status, tr, count, one.db, one.tpb_length, one.tpb) : status[1];
 }
 
 }  // extern "C"

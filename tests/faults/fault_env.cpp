@@ -132,6 +132,7 @@ CliResult CliProcess::Wait(std::chrono::seconds limit) {
 
 Pharmacy::Pharmacy(const std::string& hint, std::string host)
     : live_host(std::move(host)), scratch_(hint) {
+  drives_.entries = {{"C", Root() / "c"}};
   std::filesystem::create_directories(Root() / "c" / "norbiqua" / "dados");
   CreateOrderDatabase(LiveFile());
   CreateBackup("C:\\Norbiqua\\Bkpped");
@@ -139,9 +140,12 @@ Pharmacy::Pharmacy(const std::string& hint, std::string host)
 }
 
 std::filesystem::path Pharmacy::Local(const std::string& windows_path) const {
-  DriveMap drives;
-  drives.entries = {{"C", Root() / "c"}};
-  return MapWindowsPath(windows_path, drives);
+  return MapWindowsPath(windows_path, drives_);
+}
+
+void Pharmacy::AddDrive(const std::string& drive, const std::string& folder_name) {
+  std::filesystem::create_directories(Root() / folder_name);
+  drives_.entries.emplace_back(drive, Root() / folder_name);
 }
 
 std::string Pharmacy::LiveDatabase() const {
@@ -170,7 +174,8 @@ std::filesystem::path Pharmacy::WriteConfig(const std::string& alias_folder, con
   out << "[SQLConnection1]\nUser_Name=SYSDBA\nPassword=" << ServerPassword()
       << "\n[SQLConnection2]\nUser_Name=SYSDBA\n[Databases]\nLive="
       << (live.empty() ? live_host + ":C:\\norbiqua\\dados\\norbiqua.bd" : live)
-      << "\n[Aliases]\nNORBIQUA=" << alias_folder << "\n[Drives]\nC=" << (Root() / "c").string() << "\n";
+      << "\n[Aliases]\nNORBIQUA=" << alias_folder << "\n[Drives]\n";
+  for (const auto& [drive, folder] : drives_.entries) out << drive << "=" << folder.string() << "\n";
   return file;
 }
 

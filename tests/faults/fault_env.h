@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "connection.h"
+#include "path_map.h"
 #include "schema.h"
 #include "test_env.h"
 
@@ -67,6 +68,10 @@ class Pharmacy {
   std::filesystem::path ErrorLogFile() const { return Local("C:\\norbiqua\\ErrosDoVorlacim.txt"); }
   std::filesystem::path LocalBackup() const { return Local("C:\\Norbiqua\\Bkpped\\norbiqua.bd"); }
 
+  // Another drive letter (or share) of the pharmacy, in a folder of the
+  // scratch: Local() maps it and the settings file names it in [Drives].
+  void AddDrive(const std::string& drive, const std::string& folder_name);
+
   // Creates an empty order database in a backup folder (a Windows path).
   std::filesystem::path CreateBackup(const std::string& windows_folder);
   // Stations (Estacao, AtCaixa); the folder is AtCaixa without its last 8 characters + "Bkpped".
@@ -83,6 +88,7 @@ class Pharmacy {
 
  private:
   ScratchDir scratch_;
+  DriveMap drives_;
 };
 
 // Statements run on a database, many to a transaction (EXECUTE BLOCK), so
