@@ -26,6 +26,12 @@ cp "$config_dir/vorlacim.ini" "$work/bin/vorlacim.ini"  # the default place: bes
 cli=$work/bin/$(basename "$exe")
 log_dir=$WINEPREFIX/drive_c/norbiqua
 mkdir -p "$log_dir"
+# The two backups on drive C exist (the double cannot open them); the share
+# does not, so the run tells it with the same lines without asking the client.
+for folder in norbiqua/Bkpped Farmácia/Caixa01/Bkpped; do
+  mkdir -p "$WINEPREFIX/drive_c/$folder"
+  : >"$WINEPREFIX/drive_c/$folder/norbiqua.bd"
+done
 error_log=$log_dir/ErrosDoVorlacim.txt
 export VORLACIM_FBCLIENT_DOUBLE_LOG
 VORLACIM_FBCLIENT_DOUBLE_LOG=$(winpath "$work/attached.txt")
@@ -84,7 +90,7 @@ for db in "${backups[@]}"; do
 done
 expected_lines+=("   " "  Procedimento concluído")
 printf '%s\r\n' "${expected_lines[@]}" | iconv -f UTF-8 -t CP1252 >"$work/expected-log.txt"
-printf '%s\n' "${backups[@]}" | iconv -f UTF-8 -t CP1252 >"$work/expected-attached.txt"
+printf '%s\n' "${backups[@]:0:2}" | iconv -f UTF-8 -t CP1252 >"$work/expected-attached.txt"
 
 run() {  # name, then the program's arguments
   local name=$1
@@ -94,7 +100,8 @@ run() {  # name, then the program's arguments
   rm -f "$work/attached.txt"
   local status=0
   wine "$cli" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
-  [ "$status" -eq 0 ] || fail "$name exited $status: $(cat "$work/$name.err")"
+  # 5: no backup could be opened, so what they hold did not arrive.
+  [ "$status" -eq 5 ] || fail "$name exited $status: $(cat "$work/$name.err")"
   cmp -s "$error_log" "$work/expected-log.txt" || {
     fail "$name: the error-log file differs from the expected"
     diff <(od -c "$work/expected-log.txt") <(od -c "$error_log" 2>/dev/null) | head -20 >&2 || true

@@ -33,6 +33,12 @@ copy_prefix "$base" "$WINEPREFIX"
 # Without a window manager wine draws the frame and caption itself.
 printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >>"$WINEPREFIX/user.reg"
 mkdir -p "$WINEPREFIX/drive_c/norbiqua"
+# The backups on drive C exist, so that each is handed to the client double,
+# which makes it wait; the share does not.
+for folder in norbiqua/Bkpped Farmácia/Caixa01/Bkpped; do
+  mkdir -p "$WINEPREFIX/drive_c/$folder"
+  : >"$WINEPREFIX/drive_c/$folder/norbiqua.bd"
+done
 # Marlett, which wine draws the frame's buttons with: Debian's wine does not
 # look where fonts-wine puts it. (Its Tahoma stays out: wine measures it
 # wider than it draws it.)
