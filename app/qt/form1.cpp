@@ -328,7 +328,12 @@ void TForm1::Focus(form::Control control, bool along_path) {
   ControlWidget(control)->setFocus(along_path ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
-void TForm1::RunEnded(bool completed) { emit RunFinished(completed); }
+// An operator who turned to another program meanwhile sees the window ask
+// for attention.
+void TForm1::RunEnded(bool completed) {
+  if (!isActiveWindow()) QApplication::alert(this);
+  emit RunFinished(completed);
+}
 
 void TForm1::CloseWindow() { close(); }
 
