@@ -22,6 +22,7 @@
 #include "interrupts.h"
 #include "period_check.h"
 #include "restore_run.h"
+#include "run_marker.h"
 #include "run_history.h"
 #include "settings.h"
 #include "sql_render.h"
@@ -276,6 +277,9 @@ int main(int argc, char** argv) {
     }
     if (!WriteSummaryFile(options, outcome.summary, !outcome.stopped) && status == 0) status = 4;
     return status;
+  } catch (const AnotherRunInProgress& refused) {
+    std::cerr << "vorlacim-cli: " << refused.what() << '\n';
+    return 6;
   } catch (const std::exception& e) {
     PrintFailure(options.preview ? "vorlacim-cli: a simulação foi interrompida por uma falha: "
                                  : "vorlacim-cli: a restauração foi interrompida por uma falha: ",

@@ -46,6 +46,7 @@ std::string SummaryJson(const RunSummary& summary, bool completed) {
                      ",\n  \"concluida\": " + flag(completed) +
                      ",\n  \"interrompida\": " + flag(summary.stopped) +
                      ",\n  \"incompleta\": " + flag(summary.Incomplete()) +
+                     ",\n  \"outra_restauracao_nao_verificada\": " + flag(summary.runs_unchecked) +
                      ",\n  \"restaurados\": " + std::to_string(summary.Restored()) +
                      ",\n  \"falhas\": " + std::to_string(failures) +
                      ",\n  \"recusados\": " + std::to_string(summary.Failed()) +

@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include "database_error.h"
+#include "platform.h"
 
 namespace vorlacim::fb {
 
@@ -25,9 +26,19 @@ std::string AttachmentParams(const ParamList& params, unsigned dialect) {
   // Without a connection character set the server hands texts over byte for
   // byte, which is what the restore copies.
   add_text(isc_dpb_lc_ctype, params.Get("ServerCharSet"), "ServerCharSet");
-  dpb += static_cast<char>(isc_dpb_sql_dialect);
-  dpb += static_cast<char>(4);
-  for (int i = 0; i < 4; ++i) dpb += static_cast<char>((dialect >> (8 * i)) & 0xFF);
+  auto add_int = [&](char tag, unsigned long value) {
+    dpb += tag;
+    dpb += static_cast<char>(4);
+    for (int i = 0; i < 4; ++i) dpb += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  add_int(isc_dpb_sql_dialect, dialect);
+  // Shown in the server's monitoring tables, where other programs can find
+  // the attachment by its process name; without one the client sends its own.
+  const std::string process = params.Get("ProcessName");
+  if (!process.empty()) {
+    add_text(isc_dpb_process_name, process, "ProcessName");
+    add_int(isc_dpb_process_id, ProcessId());
+  }
   return dpb;
 }
 

@@ -10,8 +10,10 @@
 
 namespace vorlacim::fb {
 
-// User_Name, Password, RoleName, ServerCharSet and the dialect. Throws
-// DatabaseError for a value longer than its 255-byte field.
+// User_Name, Password, RoleName, ServerCharSet and the dialect; with
+// ProcessName (set by the program, never read from the settings file) also
+// the process name and this process's id. Throws DatabaseError for a value
+// longer than its 255-byte field.
 std::string AttachmentParams(const ParamList& params, unsigned dialect);
 
 // A read committed transaction that sees the latest committed version of a

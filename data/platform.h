@@ -35,5 +35,7 @@ std::filesystem::path ExecutablePath();
 // system's texts are (Windows-1252 on Windows); empty when unknown.
 std::string MachineName();
 std::string UserName();
+// The running program's process id.
+unsigned long ProcessId();
 
 }  // namespace vorlacim

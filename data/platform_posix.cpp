@@ -30,6 +30,8 @@ std::string MachineName() {
   return text.substr(0, text.find('.'));
 }
 
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
+
 std::string UserName() {
   std::array<char, 1024> buffer{};
   passwd entry{};

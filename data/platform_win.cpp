@@ -55,6 +55,8 @@ std::string MachineName() {
   return TextFromWide(name, size);
 }
 
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
 std::string UserName() {
   wchar_t name[257] = {};
   DWORD size = 257;

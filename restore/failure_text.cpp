@@ -5,6 +5,7 @@
 
 #include "database_error.h"
 #include "path_map.h"
+#include "run_marker.h"
 #include "text_encoding.h"
 
 namespace vorlacim {
@@ -42,6 +43,7 @@ const char* Explanation(DatabaseFault fault) {
 }  // namespace
 
 FailureText ExplainFailure(const std::exception& error) {
+  if (dynamic_cast<const AnotherRunInProgress*>(&error)) return {error.what(), {}, true};
   if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
     // The client's message holds the database's own bytes (an exception's
     // text, a statement's values), Windows-1252 as every text of the system.

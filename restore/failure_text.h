@@ -12,6 +12,9 @@ namespace vorlacim {
 struct FailureText {
   std::string explanation;
   std::string detail;
+  // The run was refused before it read or wrote anything (another restore
+  // run is going on): the explanation is all the operator is told.
+  bool refused = false;
 };
 
 FailureText ExplainFailure(const std::exception& error);

@@ -15,6 +15,7 @@
 #include "restorer_steps.h"
 #include "run_history.h"
 #include "restorers.h"
+#include "run_marker.h"
 #include "schema.h"
 #include "sql_render.h"
 #include "stations_table.h"
@@ -254,6 +255,13 @@ std::chrono::steady_clock::duration RestoreEngine::StatementElapsed() const {
 bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& stop, RestoreContext& ctx,
                                 RunProgress& progress) {
   log_.Clear();
+  // Held to the end of the scan. A preview writes nothing, so it runs beside
+  // another run and leaves no mark.
+  std::optional<RunMarker> marker;
+  if (!ctx.summary.preview) {
+    marker.emplace(settings_);
+    ctx.summary.runs_unchecked = !marker->MonitoringRead();
+  }
   if (ctx.summary.preview) log_.Append(Latin1(kPreviewHeading));
   StationsTable stations(StationsFile());
   const int folders = DiscoverBackupFolders(log_, folders_, stations);

@@ -138,6 +138,12 @@ std::string UnopenedPiece(const RunSummary& summary) {
   return text;
 }
 
+std::string UncheckedPiece(const RunSummary& summary) {
+  if (!summary.runs_unchecked) return {};
+  return "Não foi possível ver se outra restauração estava em andamento (as tabelas de monitoramento do banco "
+         "de dados não puderam ser lidas)";
+}
+
 std::string Where(const RunEvent& event) {
   std::string text;
   const std::string key = KeyText(event.key);
@@ -214,7 +220,7 @@ long RunSummary::Failed() const {
 SummaryText DescribeSummary(const RunSummary& summary) {
   return {RowsPiece(summary),     FailuresPiece(summary),  UnreadPiece(summary),
           DamagedPiece(summary),  DivergentPiece(summary), DatabasesPiece(summary),
-          UnopenedPiece(summary), StoppedPiece(summary)};
+          UnopenedPiece(summary), StoppedPiece(summary),   UncheckedPiece(summary)};
 }
 
 std::vector<ReasonText> DescribeReasons(const RunSummary& summary) {
@@ -251,6 +257,7 @@ std::string SummaryLine(const RunSummary& summary) {
   if (!text.unopened.empty()) line += ", " + text.unopened;
   line += ".";
   if (!text.stopped.empty()) line += " " + text.stopped + ".";
+  if (!text.unchecked.empty()) line += " " + text.unchecked + ".";
   return line;
 }
 

@@ -46,6 +46,9 @@ struct RunSummary {
   int databases_not_opened = 0;      // the run log's error lines for a backup that cannot be opened
   int databases_not_answering = 0;   // of them, station folders that did not answer in time
   int databases_without_orders = 0;  // opened, but no order of the period
+  // The live database's monitoring tables could not be read, so the run
+  // could not see whether another restore run was going on.
+  bool runs_unchecked = false;
   // The failures whose reason is kept, in the order of the run: the first
   // kReasonsKept of each kind, and every database not opened.
   std::vector<RunEvent> reasons;
@@ -80,11 +83,12 @@ struct SummaryText {
   std::string databases;  // "Bancos de backup: 3 rastreados, 1 sem pedidos no período"
   std::string unopened;   // "2 que não puderam ser abertos (1 sem resposta)"
   std::string stopped;    // "Restauração interrompida pelo operador"
+  std::string unchecked;  // "Não foi possível ver se outra restauração estava em andamento (...)"
 };
 SummaryText DescribeSummary(const RunSummary& summary);
 
 // The pieces as one line of text:
-// "rows; failures; unread; damaged; divergent. databases, unopened. stopped."
+// "rows; failures; unread; damaged; divergent. databases, unopened. stopped. unchecked."
 std::string SummaryLine(const RunSummary& summary);
 
 // One kept reason told to the operator (UTF-8): what failed and where, the

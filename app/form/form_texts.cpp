@@ -111,7 +111,8 @@ std::vector<SummaryRow> SummaryRows(const RunSummary& summary, std::string_view 
     databases.push_back({Look::Alarm, text.unopened});
   }
   databases.push_back({Look::Plain, "."});
-  return {rows, databases};
+  if (text.unchecked.empty()) return {rows, databases};
+  return {rows, databases, {{Look::Alarm, text.unchecked + "."}}};
 }
 
 std::string SummaryDetails(const RunSummary& summary) {

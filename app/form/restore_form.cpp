@@ -174,10 +174,16 @@ void RestoreForm::TakeEnding(RunEnding& ending, Update& update) {
     return;
   }
   last_counts_.ended_on_failure = true;
+  reporting_ = true;
+  if (ending.failure.refused) {
+    // Nothing was read or written: no counts to show.
+    status_ = ending.failure.explanation;
+    update.failure_report = ending.failure.explanation;
+    return;
+  }
   status_ = FailureStatus(mode_, ending.failure.explanation);
   summary_ = SummaryRows(last_counts_, FailureLead());
   details_ = SummaryDetails(last_counts_);
-  reporting_ = true;
   update.failure_report = FailureReport(mode_, ending.failure, last_counts_);
 }
 

@@ -44,6 +44,7 @@ struct Update {
   // Ask kCloseQuestion with Sim and Não and pass the answer to AnswerClose.
   bool ask_close = false;
   // Show it as an error report (title kTitle); call FailureReportClosed once it is closed.
+  // A run refused because another one is going on shows its message alone.
   std::optional<std::string> failure_report;
   // A run's ending has been shown: true when it did not end on a failure.
   std::optional<bool> finished;

@@ -2,6 +2,7 @@
 
 #include "form_layout.h"
 #include "form_view.h"
+#include "run_marker.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ class FakeBackend : public RunBackend {
       period_ = period;
       mode_ = mode;
     }
+    if (!refusal_.empty()) throw AnotherRunInProgress(refusal_);
     sinks.line("Rastreando o BD C:\\Norbiqua\\Bkpped\\norbiqua.bd");
     RunProgress progress{1, 1, 0, 2, {}};
     progress.summary.preview = mode == RunMode::Preview;
@@ -80,6 +82,7 @@ class FakeBackend : public RunBackend {
 
   std::atomic<std::chrono::steady_clock::duration> elapsed_{std::chrono::steady_clock::duration::zero()};
   std::string failure_;  // set before the run: it ends on this failure
+  std::string refusal_;  // set before the run: it is refused with this text before it begins
   int folder_clears_ = 0;
 
  private:
@@ -382,6 +385,23 @@ TEST_F(RestoreFormTest, FailureIsReportedAndTheRunEndsWhenTheReportCloses) {
   const Update closed = form.FailureReportClosed();
   EXPECT_EQ(closed.finished, false);
   EXPECT_TRUE(closed.close);
+  EXPECT_TRUE(form.RestoreEnabled());
+}
+
+// Another run is going on: the message alone, in the status line and the
+// box, and no counts, since nothing was read.
+TEST_F(RestoreFormTest, RunRefusedForAnotherOneSaysSoAlone) {
+  const std::string refusal =
+      "Outra restauração está em andamento (estação CAIXA02, desde 21:40). Tente de novo quando ela terminar.";
+  backend.refusal_ = refusal;
+  TypePeriod("011226", "151226");
+  ASSERT_FALSE(form.Press().focus);
+  const Update end = PollToEnd(form);
+  ASSERT_TRUE(end.failure_report);
+  EXPECT_EQ(*end.failure_report, refusal);
+  EXPECT_EQ(form.Status(), refusal);
+  EXPECT_TRUE(form.Summary().empty()) << PlainText(form.Summary());
+  form.FailureReportClosed();
   EXPECT_TRUE(form.RestoreEnabled());
 }
 

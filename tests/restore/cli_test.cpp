@@ -5,13 +5,15 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
-#include <functional>
-#include <optional>
 
 #include "backup_folders.h"
+#include "platform.h"
 #include "restore_fixture.h"
 
 namespace vorlacim::test {
@@ -401,6 +403,7 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
       "restaurados. Bancos de backup: 1 rastreado.\n");
   EXPECT_EQ(ReadFile(json),
             "{\n  \"simulacao\": true,\n  \"concluida\": true,\n  \"interrompida\": false,\n  \"incompleta\": false,\n"
+            "  \"outra_restauracao_nao_verificada\": false,\n"
             "  \"restaurados\": 5,\n  \"falhas\": 0,\n  \"recusados\": 0,\n  \"leituras_falhas\": 0,\n"
             "  \"danificados\": 0,\n  \"divergentes\": 0,\n"
             "  \"tabelas\": {\n"
@@ -422,7 +425,8 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
       "Resumo: 1 pedido, 1 entrega, 1 item, 1 fórmula e 1 componente restaurados; nenhuma falha. Bancos de "
       "backup: 1 rastreado.\n");
   EXPECT_NE(ReadFile(json).find("\"simulacao\": false,\n  \"concluida\": true,\n  \"interrompida\": false,\n"
-                                 "  \"incompleta\": false,\n  \"restaurados\": 5,"),
+                                 "  \"incompleta\": false,\n  \"outra_restauracao_nao_verificada\": false,\n"
+                                 "  \"restaurados\": 5,"),
             std::string::npos);
   EXPECT_EQ(LiveInsertOrder().size(), 5u);
 
@@ -586,6 +590,56 @@ TEST_F(CliTest, UnopenedBackupsAreNamedWithTheirReason) {
   ASSERT_NE(named, std::string::npos) << one_off.err;
   EXPECT_NE(one_off.err.find("Caixa2", named), std::string::npos) << one_off.err;
   EXPECT_NE(one_off.err.find("\n    Detalhe: ", named), std::string::npos) << one_off.err;
+}
+
+// Two runs pressed at the same instant over one live database, as two
+// stations would: exactly one goes on, the other goes back before it reads or
+// writes anything and names the station that runs. Another program's open
+// transaction beside them refuses neither; it holds the run that goes on at
+// the order's header until the other has ended, so the two surely overlap.
+TEST_F(CliTest, OfTwoRunsStartedTogetherOneGoesBack) {
+  InsertTypicalOrder(LocalBackup());
+  const std::string config = WriteConfig("[SQLConnection1]\nLockTimeout=60\n").string();
+  Connection station("outro-programa", ServerParams(DefaultLiveParams()));
+  station.Params().Set("DataBase", live_database_);
+  std::optional<Connection::WriteBatch> held(std::in_place, station);
+  station.ExecuteDirect("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME) VALUES ('01', 4711, 'MARIA DA SILVA')");
+
+  auto start = [&](const std::string& name) {
+    const auto folder = scratch_->path() / name;
+    std::filesystem::create_directories(folder);
+    return std::async(std::launch::async, [folder, config] {
+      return RunProgram(VORLACIM_CLI, {"--config", config, "01/02/24", "15/02/24"}, folder);
+    });
+  };
+  std::array<std::future<CliResult>, 2> runs{start("a"), start("b")};
+  std::optional<std::size_t> back;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+       !back && std::chrono::steady_clock::now() < deadline;) {
+    for (std::size_t i = 0; i < runs.size() && !back; ++i) {
+      if (runs[i].wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) back = i;
+    }
+  }
+  held.reset();  // the other program rolls back: the header goes in
+  ASSERT_TRUE(back) << "neither run went back";
+  const CliResult refused = runs[*back].get();
+  const CliResult went_on = runs[1 - *back].get();
+
+  EXPECT_EQ(refused.status, 6) << refused.err << refused.out;
+  const std::regex message("vorlacim-cli: Outra restauração está em andamento \\(estação " + MachineName() +
+                           ", desde [0-2][0-9]:[0-5][0-9]\\)\\. Tente de novo quando ela terminar\\.\n");
+  EXPECT_TRUE(std::regex_match(refused.err, message)) << refused.err;
+  EXPECT_TRUE(refused.out.empty()) << "nothing read: " << refused.out;
+
+  EXPECT_EQ(went_on.status, 0) << went_on.err;
+  EXPECT_NE(went_on.out.find("  Restaurando o pedido 01.4711.\n"), std::string::npos) << went_on.out;
+  EXPECT_EQ(LiveInsertOrder().size(), 5u) << "each row once";
+  EXPECT_NE(ErrorLogText().find(L1("  Procedimento concluído")), std::string::npos) << "the refused run replaced nothing";
+
+  // The run that went on has let go: the next one is not refused.
+  const CliResult next = Cli({"--config", config, "01/02/24", "15/02/24"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.out.find("Restaurando"), std::string::npos) << next.out;
 }
 
 }  // namespace
