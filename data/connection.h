@@ -92,6 +92,7 @@ class Connection {
 
  private:
   friend class PreparedQuery;
+  friend class QueryCursor;
   struct Impl;
   template <typename Run>
   auto Attached(std::string_view sql, std::span<const SqlParam> params, Run run);

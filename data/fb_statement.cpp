@@ -146,29 +146,40 @@ void Execute(Transaction& tr, Statement& statement, const std::string& sql, unsi
   check(status, "isc_dsql_execute", sql);
 }
 
-ResultSet Fetch(Database& db, Transaction& tr, Statement& executed, XSQLDA* da, unsigned dialect,
-                const std::string& sql) {
-  Status status;
+ResultSet Columns(XSQLDA* da) {
   ResultSet result;
   result.columns.reserve(static_cast<std::size_t>(da->sqld));
   for (int i = 0; i < da->sqld; ++i) result.columns.push_back(DescribeColumn(da->sqlvar[i]));
-  if (da->sqld == 0) return result;
+  return result;
+}
 
-  struct CursorGuard {
-    Statement& statement;
-    ~CursorGuard() { statement.CloseCursor(); }
-  } guard{executed};
-  for (;;) {
+bool FetchSome(Database& db, Transaction& tr, Statement& executed, XSQLDA* da, unsigned dialect,
+               const std::string& sql, std::size_t limit, ResultSet& into) {
+  if (da->sqld == 0) return false;
+  Status status;
+  for (std::size_t fetched = 0; fetched < limit; ++fetched) {
     const ISC_STATUS rc = isc_dsql_fetch(status, executed.get(), static_cast<unsigned short>(dialect), da);
-    if (rc == 100) break;  // no more rows
+    if (rc == 100) return false;  // no more rows
     if (rc != 0) {
       check(status, "isc_dsql_fetch", sql);
       throw DatabaseError("isc_dsql_fetch", {"a leitura das linhas falhou"}, rc, 0, sql);
     }
-    auto& row = result.rows.emplace_back();
+    auto& row = into.rows.emplace_back();
     row.reserve(static_cast<std::size_t>(da->sqld));
     for (int i = 0; i < da->sqld; ++i) row.push_back(ReadCell(da->sqlvar[i], db, tr, sql));
   }
+  return true;
+}
+
+ResultSet Fetch(Database& db, Transaction& tr, Statement& executed, XSQLDA* da, unsigned dialect,
+                const std::string& sql) {
+  ResultSet result = Columns(da);
+  if (da->sqld == 0) return result;
+  struct CursorGuard {
+    Statement& statement;
+    ~CursorGuard() { statement.CloseCursor(); }
+  } guard{executed};
+  FetchSome(db, tr, executed, da, dialect, sql, static_cast<std::size_t>(-1), result);
   return result;
 }
 

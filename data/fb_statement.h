@@ -71,6 +71,12 @@ void Execute(Transaction& tr, Statement& statement, const std::string& sql, unsi
 // closed however the fetch ends.
 ResultSet Fetch(Database& db, Transaction& tr, Statement& executed, XSQLDA* da, unsigned dialect,
                 const std::string& sql);
+// The described columns of an executed statement, without rows.
+ResultSet Columns(XSQLDA* da);
+// Appends at most `limit` more rows of the executed statement to `into`,
+// leaving its cursor open; false once the rows have ended.
+bool FetchSome(Database& db, Transaction& tr, Statement& executed, XSQLDA* da, unsigned dialect,
+               const std::string& sql, std::size_t limit, ResultSet& into);
 
 // A statement with parameters, prepared and described once: it runs again
 // and again with new values.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "schema.h"
+#include "sql_render.h"
 
 namespace vorlacim {
 
@@ -36,6 +37,11 @@ KeyQuery FormulasQuery(std::string_view station, std::string_view order) {
 KeyQuery ComponentsQuery(std::string_view station, std::string_view order, std::string_view formula) {
   // Two blanks before "from": the statement's own spelling.
   return ByOrder(kCompedid, "  from COMPEDID", "NPEDIDO", station, order).Sql(" AND NFORMULA = ").Bare(formula);
+}
+
+std::string PeriodQuery(const Period& period) {
+  return "select " + SelectList(kPedidos) + " from PEDIDOS WHERE DATAPEDIDO BETWEEN '" + AsSqlDate(period.first) +
+         "' and '" + AsSqlDate(period.last) + "'";
 }
 
 const Table& TableOf(BackupRead read) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "key_query.h"
+#include "period_check.h"
 #include "schema.h"
 
 namespace vorlacim {
@@ -18,6 +19,10 @@ KeyQuery DeliveryQuery(std::string_view station, std::string_view order);
 KeyQuery ItemsQuery(std::string_view station, std::string_view order);
 KeyQuery FormulasQuery(std::string_view station, std::string_view order);
 KeyQuery ComponentsQuery(std::string_view station, std::string_view order, std::string_view formula);
+
+// The period query: the headers of the orders of the period, as the backup
+// gives them (no order asked for: the run log follows the backup's).
+std::string PeriodQuery(const Period& period);
 
 // The table a read is of.
 const Table& TableOf(BackupRead read);

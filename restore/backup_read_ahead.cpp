@@ -6,14 +6,17 @@
 #include <utility>
 
 #include "param_list.h"
+#include "query_cursor.h"
+#include "schema.h"
+#include "sql_query.h"
 
 namespace vorlacim {
 
-BackupReadAhead::BackupReadAhead(const Connection& backup, std::vector<PeriodOrder> orders, std::size_t depth)
+BackupReadAhead::BackupReadAhead(const Connection& backup, std::string period_query, std::size_t depth)
     : depth_(std::max<std::size_t>(depth, 1)) {
   try {
     worker_ = std::thread(&BackupReadAhead::Work, this, backup.Name(), backup.Params(), backup.Drives(),
-                          std::move(orders));
+                          std::move(period_query));
   } catch (const std::system_error&) {
     done_ = true;  // no worker: the scan reads every order itself
   }
@@ -28,18 +31,26 @@ BackupReadAhead::~BackupReadAhead() {
   if (worker_.joinable()) worker_.join();
 }
 
-void BackupReadAhead::Work(std::string name, ParamList params, DriveMap drives, std::vector<PeriodOrder> orders) {
+void BackupReadAhead::Work(std::string name, ParamList params, DriveMap drives, std::string period_query) {
   try {
-    // The worker's own attachment and queries, made, used and closed on this thread only.
+    // The worker's own attachment, queries and datasets, made, used and
+    // closed on this thread only.
     Connection connection(std::move(name), std::move(params), std::move(drives));
     connection.Connect();
+    SqlQuery query("SQLDS_Ahead", connection, kPedidos);
+    DataSetProvider provider("DSP_Ahead", query);
+    ClientDataSet orders("cds_Ahead", provider);
+    QueryCursor period(connection, std::move(period_query));
     BackupOrderReader reader(connection);
-    for (const PeriodOrder& order : orders) {
-      BackupOrder read = reader.ReadPrepared(order);
-      // A lost attachment answers nothing more; the scan finds that out itself.
-      const bool lost = read.Damage() != nullptr && read.Damage()->connection_lost;
-      Push(std::move(read));
-      if (lost) break;
+    bool lost = false;
+    while (!lost && !period.Ended()) {
+      orders.Open(period.Fetch(depth_));
+      for (; !orders.Eof() && !lost; orders.Next()) {
+        BackupOrder read = reader.ReadPrepared(PeriodOrderOf(orders));
+        // A lost attachment answers nothing more; the scan finds that out itself.
+        lost = read.Damage() != nullptr && read.Damage()->connection_lost;
+        Push(std::move(read));
+      }
     }
   } catch (const Stopped&) {
   } catch (const std::exception&) {

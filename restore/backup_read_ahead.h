@@ -14,9 +14,10 @@
 
 namespace vorlacim {
 
-// A worker thread that reads a backup database's orders whole ahead of
-// their moment (BackupOrderReader::ReadPrepared), on an attachment of its
-// own to the same database, and holds them until they are taken. Its own
+// A worker thread that reads a backup database's period orders whole ahead
+// of their moment (BackupOrderReader::ReadPrepared), on an attachment of its
+// own to the same database, and holds them until they are taken. It runs
+// the period query itself, a window of orders at a time. Its own
 // attachment, because the scan's connection traces what it runs and times
 // its statements on the scan's thread, and the scan keeps using it for what
 // the worker could not read. Only for a database nobody writes while it is
@@ -25,7 +26,7 @@ namespace vorlacim {
 // when it ends.
 class BackupReadAhead {
  public:
-  BackupReadAhead(const Connection& backup, std::vector<PeriodOrder> orders, std::size_t depth);
+  BackupReadAhead(const Connection& backup, std::string period_query, std::size_t depth);
   ~BackupReadAhead();
   BackupReadAhead(const BackupReadAhead&) = delete;
   BackupReadAhead& operator=(const BackupReadAhead&) = delete;
@@ -37,7 +38,7 @@ class BackupReadAhead {
  private:
   struct Stopped {};
 
-  void Work(std::string name, ParamList params, DriveMap drives, std::vector<PeriodOrder> orders);
+  void Work(std::string name, ParamList params, DriveMap drives, std::string period_query);
   void Push(BackupOrder order);  // waits for room; throws Stopped when ending
 
   const std::size_t depth_;

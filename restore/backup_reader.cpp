@@ -1,7 +1,5 @@
 #include "backup_reader.h"
 
-#include <utility>
-#include <vector>
 
 namespace vorlacim {
 namespace {
@@ -10,19 +8,10 @@ namespace {
 // rows held stay small.
 constexpr std::size_t kOrdersAhead = 64;
 
-std::vector<PeriodOrder> PeriodOrders(ClientDataSet& orders) {
-  std::vector<PeriodOrder> planned;
-  planned.reserve(orders.RecordCount());
-  for (orders.First(); !orders.Eof(); orders.Next()) planned.push_back(PeriodOrderOf(orders));
-  orders.First();
-  return planned;
-}
-
 }  // namespace
 
-BackupReader::BackupReader(Connection& backup, ClientDataSet& orders, bool read_ahead)
-    : reader_(backup) {
-  if (read_ahead) ahead_.emplace(backup, PeriodOrders(orders), kOrdersAhead);
+BackupReader::BackupReader(Connection& backup, const std::string& period_query, bool read_ahead) : reader_(backup) {
+  if (read_ahead) ahead_.emplace(backup, period_query, kOrdersAhead);
 }
 
 BackupOrder BackupReader::Read(const ClientDataSet& orders) {

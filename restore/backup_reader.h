@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "backup_order.h"
 #include "backup_read_ahead.h"
@@ -14,11 +15,11 @@ namespace vorlacim {
 // connection. With the read ahead on, a worker (BackupReadAhead) reads them
 // ahead while the restorers wait for the live database, and what it read is
 // handed over instead of run, traced on the backup connection at the moment
-// it is asked, as if it ran then. `orders` is the database's period orders,
-// left standing on its first row.
+// it is asked, as if it ran then. `period_query` gives the database's
+// period orders, as the scan reads them.
 class BackupReader {
  public:
-  BackupReader(Connection& backup, ClientDataSet& orders, bool read_ahead);
+  BackupReader(Connection& backup, const std::string& period_query, bool read_ahead);
 
   // The order of the current row of `orders`, read whole.
   BackupOrder Read(const ClientDataSet& orders);

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <exception>
 
+#include "backup_queries.h"
 #include "backup_reader.h"
 #include "date_time.h"
 #include "error_log_file.h"
@@ -25,6 +26,9 @@ namespace vorlacim {
 namespace {
 
 const std::string kSeparator = "  " + std::string(93, '*');
+// The period's orders held at a time: memory stays flat however long the
+// period, and one fetch of the headers serves many orders.
+constexpr std::size_t kPeriodWindow = 256;
 // No run writes this line, so a preview's log cannot pass for a run's.
 constexpr const char* kPreviewHeading =
     "*** SIMULAÇÃO: nada foi gravado. Abaixo, as linhas que a restauração escreveria "
@@ -145,17 +149,54 @@ std::optional<ClientReason> RestoreEngine::MissingBackupFile() const {
                       "O arquivo do banco de backup não existe nesta pasta."};
 }
 
-std::optional<ClientReason> RestoreEngine::OpenPeriodOrders(const Period& period) {
+std::optional<ClientReason> RestoreEngine::OpenPeriodOrders(const Period& period, std::optional<QueryCursor>& cursor) {
   try {
     dm_.cds_PedidosBK.Close();
     dm_.SQLDS_PedidosBk.Close();
-    dm_.SQLDS_PedidosBk.SetCommandText("select " + SelectList(kPedidos) +
-                                       " from PEDIDOS WHERE DATAPEDIDO BETWEEN '" + AsSqlDate(period.first) +
-                                       "' and '" + AsSqlDate(period.last) + "'");
-    dm_.cds_PedidosBK.Open();
+    dm_.SQLDS_PedidosBk.SetCommandText(PeriodQuery(period));
+    cursor.emplace(dm_.SQLConnection2, dm_.SQLDS_PedidosBk.CommandText());
+    dm_.cds_PedidosBK.Open(cursor->Fetch(kPeriodWindow));
     return std::nullopt;
   } catch (const std::exception& error) {
+    cursor.reset();
     return ReasonOf(error);
+  }
+}
+
+bool RestoreEngine::RestoreOrders(QueryCursor& cursor, const std::stop_token& stop, RestoreContext& ctx,
+                                  RunProgress& progress) {
+  ClientDataSet& orders = dm_.cds_PedidosBK;
+  long fetched = static_cast<long>(orders.RecordCount());
+  for (;;) {
+    // How many there are is known once the period's rows have ended.
+    if (cursor.Ended()) progress.orders = fetched;
+    while (!orders.Eof()) {
+      if (stop.stop_requested()) return true;
+      const bool lost = RestoreOrder(ctx);
+      orders.Next();
+      ++progress.order;
+      Report(progress, ctx);
+      if (lost) return false;
+    }
+    if (cursor.Ended()) return false;
+    try {
+      orders.Open(cursor.Fetch(kPeriodWindow));
+    } catch (const std::exception& error) {
+      // The period's later headers cannot be read: the backup's scan ends here.
+      RunEvent event;
+      event.kind = RunEventKind::FailedRead;
+      event.backup = ctx.backup_string;
+      event.table = &kPedidos;
+      event.statement = StatementKind::Select;
+      event.reason = ReasonOf(error);
+      ctx.Emit(event);
+      log_.Append(kSeparator);
+      log_.Append("  ERRO AO TENTAR ABRIR A TABELA PEDIDOS EM " + ctx.backup_string);
+      log_.Append(kSeparator);
+      orders.Close();
+      return false;
+    }
+    fetched += static_cast<long>(orders.RecordCount());
   }
 }
 
@@ -289,12 +330,13 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
       stopped = true;
       break;
     }
+    std::optional<QueryCursor> cursor;
     std::optional<ClientReason> not_opened;
     if (answer == FolderAnswer::NotAnswering) {
       not_opened = NotAnsweringReason(folders_[slot], settings_.stations.answer_seconds);
     }
     if (!not_opened) not_opened = MissingBackupFile();
-    if (!not_opened) not_opened = OpenPeriodOrders(period);
+    if (!not_opened) not_opened = OpenPeriodOrders(period, cursor);
     bool found = !not_opened;
     if (not_opened) {
       RunEvent event;
@@ -314,7 +356,7 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
 
     if (found) {
       // Ends with this database, whichever way its scan ends.
-      BackupReader reader(dm_.SQLConnection2, dm_.cds_PedidosBK, read_ahead_);
+      BackupReader reader(dm_.SQLConnection2, dm_.SQLDS_PedidosBk.CommandText(), read_ahead_);
       ctx.backup = &reader;
       dm_.cds_PEDIDOS.Close();
       // One live attachment for the whole run: the key catalogue and the
@@ -323,14 +365,7 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
         Repoint(dm_.SQLConnection1, settings_.live_database);
         live_pointed = true;
       }
-      progress.orders = static_cast<long>(dm_.cds_PedidosBK.RecordCount());
-      while (!dm_.cds_PedidosBK.Eof() && !(stopped = stop.stop_requested())) {
-        const bool lost = RestoreOrder(ctx);
-        dm_.cds_PedidosBK.Next();
-        ++progress.order;
-        Report(progress, ctx);
-        if (lost) break;
-      }
+      stopped = RestoreOrders(*cursor, stop, ctx, progress);
       reads_taken_ahead_ += reader.TakenAhead();
       ctx.backup = nullptr;
       dm_.cds_PEDIDOS.Close();

@@ -13,6 +13,7 @@
 #include "backup_folders.h"
 #include "data_module.h"
 #include "folder_probe.h"
+#include "query_cursor.h"
 #include "run_event.h"
 #include "period_check.h"
 #include "run_log.h"
@@ -30,7 +31,7 @@ struct RunProgress {
   int database = 0;   // 1-based backup database being scanned
   int databases = 0;
   long order = 0;     // orders of this database handled so far
-  long orders = 0;    // orders of the period in this database
+  long orders = 0;    // orders of the period in this database; 0 until known
   RunSummary summary;
 };
 
@@ -103,7 +104,12 @@ class RestoreEngine {
  private:
   // Why the period query of the backup database failed; empty when it ran.
   std::optional<ClientReason> MissingBackupFile() const;
-  std::optional<ClientReason> OpenPeriodOrders(const Period& period);
+  // On success `cursor` runs the period query, its first window of orders
+  // in cds_PedidosBK.
+  std::optional<ClientReason> OpenPeriodOrders(const Period& period, std::optional<QueryCursor>& cursor);
+  // The backup's period orders, window after window, in the order the
+  // period query gives them; true when the run was stopped.
+  bool RestoreOrders(QueryCursor& cursor, const std::stop_token& stop, RestoreContext& ctx, RunProgress& progress);
   // A station's folder is asked one question, on a thread of its own, before
   // its backup is touched; one that does not answer in time (`silent` holds
   // those of this run) is not touched again in the run.

@@ -32,8 +32,10 @@ std::string StartText(RunMode mode, std::string_view first, std::string_view las
 }
 
 std::string ProgressText(const RunProgress& p) {
+  // How many orders the backup holds is known once its period query has ended.
+  const std::string of = p.orders > 0 ? " de " + std::to_string(p.orders) : "";
   return "Banco " + std::to_string(p.database) + " de " + std::to_string(p.databases) + ", pedido " +
-         std::to_string(p.order) + " de " + std::to_string(p.orders) + ", " +
+         std::to_string(p.order) + of + ", " +
          std::to_string(p.summary.Restored()) +
          (p.summary.preview ? " registros seriam restaurados" : " registros restaurados");
 }

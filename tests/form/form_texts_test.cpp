@@ -39,6 +39,17 @@ TEST(WaitText, OnlyPastTwoSecondsWithTheWholeSeconds) {
   EXPECT_EQ(WaitText(125s), "Aguardando o banco de dados há 125 s (registro em uso por outra estação?)");
 }
 
+// A backup's order count is known once its period query has ended; until
+// then the status names the order alone, and the bar stands at the backup.
+TEST(ProgressText, NamesTheOrderCountOnceKnown) {
+  RunProgress known{2, 3, 40, 300, {}};
+  RunProgress unknown{2, 3, 40, 0, {}};
+  EXPECT_EQ(ProgressText(known), "Banco 2 de 3, pedido 40 de 300, 0 registros restaurados");
+  EXPECT_EQ(ProgressText(unknown), "Banco 2 de 3, pedido 40, 0 registros restaurados");
+  EXPECT_GT(ProgressSteps(known), ProgressSteps(unknown));
+  EXPECT_EQ(ProgressSteps(unknown), kProgressSteps / 3);
+}
+
 using Look = SummaryPiece::Look;
 
 // The looks of a summary's pieces, one letter each: P plain, S strong, A alarm.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_queries.h"
 #include "backup_read_ahead.h"
 #include "restore_fixture.h"
 #include "restore_run.h"
@@ -16,6 +17,8 @@
 
 namespace vorlacim::test {
 namespace {
+
+const Period kFebruary{{2024, 2, 1}, {2024, 2, 15}};
 
 class BackupReadAheadTest : public RestoreFixture {
  protected:
@@ -118,7 +121,7 @@ TEST_F(BackupReadAheadTest, OrdersAreTakenOnlyForTheSameKeys) {
   InsertOrders(CreateBackup("C:\\Norbiqua\\Bkpped"));
   TDM dm(settings_);
   Repoint(dm.SQLConnection2, "C:\\Norbiqua\\Bkpped\\norbiqua.bd");
-  BackupReadAhead ahead(dm.SQLConnection2, {{"01", "4711"}, {"01", "4712", true}, {"01", "4713"}}, 8);
+  BackupReadAhead ahead(dm.SQLConnection2, PeriodQuery(kFebruary), 8);
   struct Ask {
     const char* name;
     const char* number;
@@ -144,14 +147,14 @@ TEST_F(BackupReadAheadTest, OrdersAreTakenOnlyForTheSameKeys) {
 // Ending it never waits for the reader: a worker held back by a full queue,
 // or one that cannot attach at all, ends with it.
 TEST_F(BackupReadAheadTest, EndsWhateverTheWorkerIsDoing) {
-  InsertTypicalOrder(CreateBackup("C:\\Norbiqua\\Bkpped"));
+  InsertOrders(CreateBackup("C:\\Norbiqua\\Bkpped"));
   TDM dm(settings_);
   Repoint(dm.SQLConnection2, "C:\\Norbiqua\\Bkpped\\norbiqua.bd");
   {
-    const BackupReadAhead held_back(dm.SQLConnection2, std::vector<PeriodOrder>(1000, {"01", "4711", true}), 1);
+    const BackupReadAhead held_back(dm.SQLConnection2, PeriodQuery(kFebruary), 1);
   }
   Repoint(dm.SQLConnection2, "C:\\Norbiqua\\nowhere\\norbiqua.bd");
-  BackupReadAhead unattached(dm.SQLConnection2, {{"01", "4711"}}, 8);
+  BackupReadAhead unattached(dm.SQLConnection2, PeriodQuery(kFebruary), 8);
   EXPECT_FALSE(unattached.Take("01", "4711"));
 }
 
