@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -203,9 +204,10 @@ TEST_F(WrittenTableTest, DosCodePageTranslatedAsPxlibWithIconvDoes) {
   EXPECT_EQ(ReadWithOurs(file, {"AtCaixa"}).rows.at(0).at(0).substr(0, 15), "F:\\Farm\xE1" "cia\\\xE1\xE9\xED");
 }
 
-// Each upper byte of both DOS code pages, against glibc's own tables.
+// Each upper byte of the DOS code pages, against glibc's own tables.
 TEST(TableCodePageOracleTest, EveryByteAsIconvHasIt) {
-  for (const auto& [code_page, iconv_name] : {std::pair{437, "IBM437"}, std::pair{850, "IBM850"}}) {
+  for (const auto& [code_page, iconv_name] : {std::pair{437, "IBM437"}, std::pair{850, "IBM850"},
+                                              std::pair{860, "IBM860"}, std::pair{865, "IBM865"}}) {
     iconv_t cd = iconv_open("CP1252", iconv_name);
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     for (int b = 0x80; b <= 0xFF; ++b) {
@@ -222,6 +224,99 @@ TEST(TableCodePageOracleTest, EveryByteAsIconvHasIt) {
           << "code page " << code_page << " byte " << b;
     }
     iconv_close(cd);
+  }
+}
+
+// The bytes of a Windows-1252 text in another code page, through iconv.
+std::string InCodePage(const std::string& text_1252, int code_page) {
+  iconv_t cd = iconv_open(("CP" + std::to_string(code_page)).c_str(), "CP1252");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string in = text_1252;
+  std::string out(in.size() * 4, '\0');
+  char* in_p = in.data();
+  char* out_p = out.data();
+  std::size_t in_left = in.size();
+  std::size_t out_left = out.size();
+  EXPECT_NE(iconv(cd, &in_p, &in_left, &out_p, &out_left), static_cast<std::size_t>(-1)) << code_page;
+  iconv_close(cd);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// A real table (CONTACTS.DB, written by genuine Paradox software in 437)
+// marked as each DOS code page a Portuguese pharmacy may have used, its
+// first companies rewritten in that code page's bytes: pxlib, converting
+// through iconv from what the header names, reads what we read, and that is
+// the text in Windows-1252.
+TEST(RealTableCodePageTest, DosCodePagesReadAsPxlibReadsThem) {
+  // Letters every one of the four has; 850 and 860 add the tilde ones.
+  const std::string common = "F\xE1" "brica \xE9\xED\xF3\xFA\xE2\xEA\xF4\xE0\xE7\xC7\xC9";
+  const std::string tilde = "S\xE3o Jo\xE3o \xC3\xF5\xD5 \xC1\xD3";
+  for (const int code_page : {437, 850, 860, 865}) {
+    SCOPED_TRACE(code_page);
+    const bool has_tilde = code_page == 850 || code_page == 860;
+    const std::vector<std::string> companies = {common, has_tilde ? tilde : "Caixa 2"};
+    TempDir dir;
+    std::vector<unsigned char> bytes = ReadBytes(kFixtures / "CONTACTS.DB");
+    PutU16(bytes, kCodePageAt, static_cast<unsigned>(code_page));
+    constexpr std::size_t kRecord = 75, kCompany = 30, kCompanyBytes = 30;
+    for (std::size_t r = 0; r < companies.size(); ++r) {
+      const std::string dos = InCodePage(companies[r], code_page);
+      ASSERT_LE(dos.size(), kCompanyBytes);
+      unsigned char* field = bytes.data() + kBlock1 + 6 + r * kRecord + kCompany;
+      std::memset(field, 0, kCompanyBytes);
+      std::memcpy(field, dos.data(), dos.size());
+    }
+    const fs::path file = WriteFile(dir.path(), bytes);
+    ExpectSameAsPxlib(file, true);
+    const Rows read = ReadWithOurs(file, {"Company"}).rows;
+    EXPECT_EQ(read.at(0).at(0), companies[0]);
+    EXPECT_EQ(read.at(1).at(0), companies[1]);
+  }
+}
+
+// A file whose last block is cut short, but whose records all lie before
+// the cut, reads as pxlib reads it: every row of the whole file.
+TEST(RealTableOracleTest, LastBlockCutShortAfterItsRecordsIsRead) {
+  struct Case {
+    const char* fixture;
+    std::size_t size;
+  } cases[] = {
+      {"CONTACTS.DB", 8191},                 // one byte short of its third block
+      {"CONTACTS.DB", kBlock3 + 6 + 75},     // the third block's one record, and nothing after it
+      {"EMPLOYEE.DB", 1000},                 // format 3.0: one 1 KiB block of 21 records
+      {"EMPLOYEE.DB", 222 + 6 + 21 * 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " cut to " + std::to_string(c.size));
+    TempDir dir;
+    std::vector<unsigned char> bytes = ReadBytes(kFixtures / c.fixture);
+    const Contents whole = ReadWithPxlib(kFixtures / c.fixture, false);
+    bytes.resize(c.size);
+    const fs::path file = WriteFile(dir.path(), bytes);
+    EXPECT_EQ(ReadWithPxlib(file, false), whole);
+    EXPECT_EQ(ReadWithOurs(file, whole.names), whole);
+  }
+}
+
+// The caps: a table of 100,000 records of two short texts is read; one
+// whose values would take more than 8 MiB (here 255 one-byte fields a
+// record, each value a string of its own) is refused at the record that
+// passes the cap, long before its 1,000 records are all held.
+TEST_F(WrittenTableTest, TablesAreReadUpToTheirCaps) {
+  Rows at_cap(100'000, {"01", "CAIXA01"});
+  ExpectSameAsPxlib(Write(at_cap, {{"Estacao", 2}, {"AtCaixa", 8}}), false);
+
+  std::vector<std::pair<std::string, int>> one_byte_fields;
+  for (int i = 0; i < 255; ++i) one_byte_fields.emplace_back("F" + std::to_string(i), 1);
+  const fs::path wide = Write(Rows(1000, std::vector<std::string>(255, "x")), one_byte_fields);
+  StationsTable table(wide);
+  try {
+    table.Open();
+    FAIL() << "a table of " << 255 * 1000 << " values was read";
+  } catch (const StationsTableError& e) {
+    EXPECT_NE(std::string(e.what()).find("(valores demais: mais de 8 MiB até o registro "), std::string::npos)
+        << e.what();
   }
 }
 

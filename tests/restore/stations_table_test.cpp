@@ -155,18 +155,26 @@ INSTANTIATE_TEST_SUITE_P(
                       // 437 has a box-drawing line there, which 1252 lacks.
                       CodePageCase{"Dos437WithoutEquivalentGivesQuestionMark", 437, "S?o Jo?o"},
                       CodePageCase{"Windows1252Unchanged", 1252, "S\xC6o Jo\xC6o"},
-                      CodePageCase{"OtherCodePageRefused", 860, std::nullopt}),
+                      // 860 is Portuguese, but puts a box-drawing line at 0xC6.
+                      CodePageCase{"Dos860WithoutEquivalentGivesQuestionMark", 860, "S?o Jo?o"},
+                      CodePageCase{"CodePageNoConverterKnowsRefused", 9999, std::nullopt}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(TableCodePageTest, PortugueseLettersOfBothDosCodePages) {
-  // á é í ó ú â ê ô à ç Á É Ó Ç in 850; 437 shares the lower-case ones.
-  const std::string dos850 = "\xA0\x82\xA1\xA2\xA3\x83\x88\x93\x85\x87\xB5\x90\xE0\x80";
-  EXPECT_EQ(paradox::TableTextToWindows1252(dos850, 850),
-            "\xE1\xE9\xED\xF3\xFA\xE2\xEA\xF4\xE0\xE7\xC1\xC9\xD3\xC7");
-  EXPECT_EQ(paradox::TableTextToWindows1252(dos850.substr(0, 10), 437),
-            "\xE1\xE9\xED\xF3\xFA\xE2\xEA\xF4\xE0\xE7");
-  EXPECT_EQ(paradox::TableTextToWindows1252("C:\\CAIXA01", 865), "C:\\CAIXA01");
-  EXPECT_EQ(paradox::TableTextToWindows1252("\xE1", 865), std::nullopt);
+TEST(TableCodePageTest, PortugueseLettersOfTheDosCodePages) {
+  // á é í ó ú â ê ô à ç in 437, 850, 860 and 865 alike.
+  const std::string lower = "\xA0\x82\xA1\xA2\xA3\x83\x88\x93\x85\x87";
+  const std::string lower_1252 = "\xE1\xE9\xED\xF3\xFA\xE2\xEA\xF4\xE0\xE7";
+  for (const int code_page : {437, 850, 860, 865}) {
+    EXPECT_EQ(paradox::TableTextToWindows1252(lower, code_page), lower_1252) << code_page;
+  }
+  // Á É Ó Ç in 850; ã õ Ã Õ Á Ó in 860, MS-DOS Portuguese.
+  EXPECT_EQ(paradox::TableTextToWindows1252("\xB5\x90\xE0\x80", 850), "\xC1\xC9\xD3\xC7");
+  EXPECT_EQ(paradox::TableTextToWindows1252("\x84\x94\x8E\x99\x86\x9F", 860), "\xE3\xF5\xC3\xD5\xC1\xD3");
+  // 865 has ø and Ø where 437 has ¢ and ¥.
+  EXPECT_EQ(paradox::TableTextToWindows1252("\x9B\x9D", 865), "\xF8\xD8");
+  EXPECT_EQ(paradox::TableTextToWindows1252("\x9B\x9D", 437), "\xA2\xA5");
+  EXPECT_EQ(paradox::TableTextToWindows1252("C:\\CAIXA01", 9999), "C:\\CAIXA01") << "ASCII in any code page";
+  EXPECT_EQ(paradox::TableTextToWindows1252("\xE1", 9999), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
@@ -239,16 +247,23 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"TruncatedInFieldNames", Truncated("CONTACTS.DB", 0x150),
                     "Tabela de estações danificada: {file} (tamanho de cabeçalho inválido: 2048)"},
         DamagedCase{"TruncatedInFirstBlock", Truncated("CONTACTS.DB", kBlock1 + 100),
+                    "Tabela de estações danificada: {file} (bloco 1 cortado antes do fim dos seus registros)"},
+        DamagedCase{"TruncatedInFirstBlockHeader", Truncated("CONTACTS.DB", kBlock1 + 5),
                     "Tabela de estações danificada: {file} (bloco 1 fora do arquivo)"},
         DamagedCase{"TruncatedAfterFirstBlock", Truncated("CONTACTS.DB", kBlock1 + 0x800),
                     "Tabela de estações danificada: {file} (bloco 2 fora do arquivo)"},
-        DamagedCase{"TruncatedByOneByte", Truncated("CONTACTS.DB", 8191),
-                    "Tabela de estações danificada: {file} (bloco 3 fora do arquivo)"},
-        DamagedCase{"Format30Truncated", Truncated("EMPLOYEE.DB", 1000),
-                    "Tabela de estações danificada: {file} (bloco 1 fora do arquivo)"},
+        // Block 3 holds one record, which ends at kBlock3 + 6 + 75.
+        DamagedCase{"LastRecordCutByOneByte", Truncated("CONTACTS.DB", kBlock3 + 6 + 75 - 1),
+                    "Tabela de estações danificada: {file} (bloco 3 cortado antes do fim dos seus registros)"},
+        // 21 records of 24 bytes after a header of 222 bytes and the block's 6.
+        DamagedCase{"Format30LastRecordCut", Truncated("EMPLOYEE.DB", 222 + 6 + 21 * 24 - 1),
+                    "Tabela de estações danificada: {file} (bloco 1 cortado antes do fim dos seus registros)"},
         DamagedCase{"HeaderClaimsFarMoreRecords",
                     Patched("CONTACTS.DB", [](auto& b) { PutU32(b, 0x06, 0x7FFFFFFF); }),
-                    "Tabela de estações danificada: {file} (o cabeçalho indica 2147483647 registros, os blocos têm 55)"},
+                    "Tabela de estações danificada: {file} (registros demais: 2147483647 (o máximo é 100000))"},
+        DamagedCase{"HeaderClaimsOneRecordPastTheCap",
+                    Patched("CONTACTS.DB", [](auto& b) { PutU32(b, 0x06, 100'001); }),
+                    "Tabela de estações danificada: {file} (registros demais: 100001 (o máximo é 100000))"},
         DamagedCase{"HeaderClaimsOneRecordMore",
                     Patched("CONTACTS.DB", [](auto& b) { PutU32(b, 0x06, 56); }),
                     "Tabela de estações danificada: {file} (o cabeçalho indica 56 registros, os blocos têm 55)"},
@@ -297,7 +312,7 @@ TEST(ParadoxTableErrorTest, EachRefusalCarriesItsKindAndReason) {
   using Kind = paradox::TableError::Kind;
   TempDir dir;
   std::vector<unsigned char> other_code_page = ReadBytes(kFixtures / "CONTACTS.DB");
-  PutU16(other_code_page, kCodePageAt, 860);
+  PutU16(other_code_page, kCodePageAt, 9999);
   other_code_page[kBlock1 + 7] = 0xC6;
   const fs::path refused = WriteFile(dir.path(), other_code_page);
   const fs::path missing = dir.path() / "missing.DB";
@@ -312,9 +327,9 @@ TEST(ParadoxTableErrorTest, EachRefusalCarriesItsKindAndReason) {
   } cases[] = {
       {"Damaged", empty, Kind::Damaged, "arquivo curto demais: 0 bytes",
        "Tabela Paradox danificada: " + empty.string() + " (arquivo curto demais: 0 bytes)"},
-      {"Unreadable", refused, Kind::Unreadable, "registro 0: página de código 860 não suportada",
+      {"Unreadable", refused, Kind::Unreadable, "registro 0: página de código 9999 não suportada",
        "Não foi possível ler a tabela Paradox " + refused.string() +
-           " (registro 0: página de código 860 não suportada)"},
+           " (registro 0: página de código 9999 não suportada)"},
       {"CannotOpen", missing, Kind::CannotOpen, "arquivo não encontrado",
        "Não foi possível abrir a tabela Paradox " + missing.string() + " (arquivo não encontrado)"},
   };

@@ -7,9 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "file_system.h"
+#include "paradox_platform.h"
 #include "table_code_page.h"
-#include "text_encoding.h"
 
 namespace vorlacim::paradox {
 namespace {
@@ -47,6 +46,13 @@ constexpr int kLongType = 0x04;
 constexpr int kCurrencyType = 0x05;
 constexpr int kNumberType = 0x06;
 constexpr int kAutoIncType = 0x16;
+
+// The path in UTF-8 for a message: its bytes as they are on POSIX, its
+// UTF-16 name converted on Windows.
+std::string PathText(const std::filesystem::path& file) {
+  const std::u8string text = file.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 std::string SystemReason(int error) {
   switch (error) {
@@ -226,9 +232,17 @@ struct BlockRecords {
 // count. So every record they give lies inside its block, and the block
 // inside the file.
 std::vector<BlockRecords> WalkBlocks(const TableBytes& b, const Header& h) {
-  const std::size_t blocks_in_file = (b.size() - h.header_size) / h.block_size;
+  // The last block may be cut short: it counts when its header is there,
+  // and its records are checked against the end of the bytes below.
+  const std::size_t data_bytes = b.size() - h.header_size;
+  const std::size_t blocks_in_file =
+      data_bytes / h.block_size + (data_bytes % h.block_size >= kBlockHeader ? 1 : 0);
   const std::size_t blocks_claimed = b.U16(kFileBlocks);
   const std::uint32_t claimed_records = b.U32(kRecordCount);
+  if (claimed_records > kMaxRecords) {
+    b.Damaged("registros demais: " + std::to_string(claimed_records) + " (o máximo é " +
+              std::to_string(kMaxRecords) + ")");
+  }
   std::vector<bool> seen(blocks_in_file + 1, false);
   std::vector<BlockRecords> blocks;
   std::uint64_t records = 0;
@@ -245,6 +259,9 @@ std::vector<BlockRecords> WalkBlocks(const TableBytes& b, const Header& h) {
     if (used < 0 || static_cast<std::size_t>(used) + kBlockHeader > h.block_size ||
         static_cast<std::size_t>(used) % h.record_size != 0) {
       b.Damaged("bloco " + std::to_string(block) + " com tamanho de dados inválido");
+    }
+    if (at + kBlockHeader + static_cast<std::size_t>(used) > b.size()) {
+      b.Damaged("bloco " + std::to_string(block) + " cortado antes do fim dos seus registros");
     }
     blocks.push_back({at + kBlockHeader, static_cast<std::size_t>(used) / h.record_size});
     records += blocks.back().count;
@@ -285,7 +302,7 @@ std::vector<std::string> DecodeRecord(const TableBytes& b, std::size_t at, const
 }  // namespace
 
 TableError::TableError(Kind kind, std::filesystem::path file, std::string reason)
-    : Failure(Worded("tabela Paradox", kind, file, reason)),
+    : std::runtime_error(Worded("tabela Paradox", kind, file, reason)),
       kind_(kind),
       file_(std::move(file)),
       reason_(std::move(reason)) {}
@@ -294,7 +311,7 @@ std::string TableError::Message(std::string_view table) const { return Worded(ta
 
 std::string TableError::Worded(std::string_view table, Kind kind, const std::filesystem::path& file,
                                const std::string& reason) {
-  const std::string name = Utf8FromPath(file);
+  const std::string name = PathText(file);
   switch (kind) {
     case Kind::CannotOpen: return "Não foi possível abrir a " + std::string(table) + " " + name + " (" + reason + ")";
     case Kind::Unreadable: return "Não foi possível ler a " + std::string(table) + " " + name + " (" + reason + ")";
@@ -311,10 +328,16 @@ Table ParseParadoxTable(std::span<const unsigned char> bytes, const std::filesys
   Table table;
   table.code_page = header.code_page;
   table.fields = ReadFields(b, header);
+  std::size_t value_bytes = 0;
   for (const BlockRecords& block : WalkBlocks(b, header)) {
     for (std::size_t r = 0; r < block.count; ++r) {
       table.rows.push_back(DecodeRecord(b, block.data_at + r * header.record_size, table.fields, table.code_page,
                                         table.rows.size()));
+      for (const std::string& value : table.rows.back()) value_bytes += sizeof value + value.size();
+      if (value_bytes > kMaxValueBytes) {
+        b.Damaged("valores demais: mais de " + std::to_string(kMaxValueBytes / (1024 * 1024)) +
+                  " MiB até o registro " + std::to_string(table.rows.size()));
+      }
     }
   }
   return table;
@@ -327,7 +350,7 @@ Table ReadParadoxTable(const std::filesystem::path& file) {
   if (status.type() == std::filesystem::file_type::not_found) throw TableError(Kind::CannotOpen, file, SystemReason(ENOENT));
   if (std::filesystem::is_directory(status)) throw TableError(Kind::Unreadable, file, "é uma pasta");
   if (!ec && !std::filesystem::is_regular_file(status)) throw TableError(Kind::Unreadable, file, "não é um arquivo comum");
-  const FilePtr fp = OpenFile(file, "rb");
+  const FilePtr fp = OpenForReading(file);
   if (!fp) throw TableError(Kind::CannotOpen, file, SystemReason(errno));
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec) throw TableError(Kind::Unreadable, file, ec.message());

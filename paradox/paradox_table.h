@@ -6,6 +6,7 @@
 // is used, so no file, whatever its bytes, can hang the reader or make it
 // read out of bounds.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -14,15 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "failure.h"
-
 namespace vorlacim::paradox {
 
 // Why a table could not be read, in Portuguese. Its users word it for the
 // table they know: Message("tabela de estações") gives "Tabela de estações
 // danificada: FILE (reason)", "Não foi possível ler a tabela de estações
 // FILE (reason)" or "Não foi possível abrir a ..."; what() says "tabela Paradox".
-class TableError : public Failure {
+// The reader stands apart from the program, so this error is not one of the
+// program's Failures: the program's user of the reader throws its own.
+class TableError : public std::runtime_error {
  public:
   enum class Kind {
     CannotOpen,  // no such file, or not allowed to open it
@@ -46,8 +47,14 @@ class TableError : public Failure {
   std::string reason_;
 };
 
-// Files larger than this are not a stations table; refused before reading.
-inline constexpr std::uintmax_t kMaxTableBytes = 64u * 1024 * 1024;
+// What a table may cost, so that whatever its header claims, reading it
+// never takes more than a few MB: a larger file is refused before it is
+// read; more records, or values that would take more memory (each value
+// counted with its string's own size), are refused while it is read. A
+// stations table holds a few dozen rows of two short texts.
+inline constexpr std::uintmax_t kMaxTableBytes = 8u * 1024 * 1024;
+inline constexpr std::size_t kMaxRecords = 100'000;
+inline constexpr std::size_t kMaxValueBytes = 8u * 1024 * 1024;
 
 struct Field {
   std::string name;
@@ -65,7 +72,8 @@ struct Table {
   std::vector<std::vector<std::string>> rows;
 };
 
-// Throws TableError naming `file` (the bytes' origin, for the message).
+// Throws TableError naming `file` (the bytes' origin, for the message). A
+// last block cut short is read when all its records lie inside the bytes.
 Table ParseParadoxTable(std::span<const unsigned char> bytes, const std::filesystem::path& file);
 
 // Reads `file` whole (at most kMaxTableBytes) and parses it. Throws TableError.
