@@ -5,6 +5,11 @@
 //                     [--password PW] [--forced-writes]
 //   vorlacim-bench-gen stations SRC DIR --copies K [--port P] [--password PW]
 //   vorlacim-bench-gen isql-script TRACE SCRIPT
+//   vorlacim-bench-gen years DIR [--orders N] [--copies K]   (N orders a year, 3 years, K backup folders)
+//   vorlacim-bench-gen big-month DIR [--orders N]            (one month of N orders, half of them live)
+//   vorlacim-bench-gen read-once|insert-limit LIVE PASSWORD FROM TO BACKUP...
+//   vorlacim-bench-gen compare-live DB1 DB2 [PASSWORD]
+//   vorlacim-bench-gen forced-writes FILE on|off
 //
 // pharmacy writes under DIR:
 //   c/                          drive C: of the settings file
@@ -33,6 +38,10 @@
 #include <vector>
 
 #include "bulk_loader.h"
+#include "connection.h"
+#include "limits.h"
+#include "live_compare.h"
+#include "period_rows.h"
 #include "database_admin.h"
 #include "order_generator.h"
 #include "paradox_writer.h"
@@ -100,12 +109,19 @@ long RowsOf(const GeneratedOrder& o) {
   return n;
 }
 
-void WriteSettings(const fs::path& dir, const Options& opt) {
-  std::ofstream(dir / "vorlacim.ini")
+// The settings file `name` in opt.dir, drive C being opt.dir/c.
+void WriteSettings(const Options& opt, const std::string& name) {
+  std::ofstream(opt.dir / name)
       << "[SQLConnection1]\nUser_Name=SYSDBA\nPassword=" << opt.password
       << "\n[SQLConnection2]\nUser_Name=SYSDBA\n[Databases]\nLive=127.0.0.1/" << opt.port
       << ":C:\\norbiqua\\dados\\norbiqua.bd\n[Aliases]\nNORBIQUA=C:\\norbiqua\\dados\n[Drives]\nC="
-      << (dir / "c").string() << "\n";
+      << (opt.dir / "c").string() << "\n";
+}
+
+void WriteSettings(const fs::path& dir, const Options& opt) {
+  Options here = opt;
+  here.dir = dir;
+  WriteSettings(here, "vorlacim.ini");
   std::ofstream(dir / "period") << "01/01/23 31/12/23\n";
 }
 
@@ -206,12 +222,114 @@ int Pharmacy(const Options& opt) {
   return 0;
 }
 
+// A span of days whose orders a layout spreads evenly.
+struct Span {
+  Day first;
+  int days;
+  int orders;
+};
+
+// The pharmacy of the long states: one backup of every span's orders, linked
+// into the local folder and stations 02 to `copies` (every station kept a
+// copy, as in "stations"), and a live database holding every order of the
+// earlier spans and each order of the last one, which holds the periods,
+// whole with probability `live_share`. With `indexed`, a second tree under DIR/indexed
+// whose backup has an index on PEDIDOS.DATAPEDIDO, which the live system's
+// schema may give and the program never makes. The backups are hard links
+// of one file: the program opens them one after the other, as it opens
+// copies, and the disk holds one.
+int LayOut(const Options& opt, const std::string& state, const std::vector<Span>& spans, double live_share,
+           int copies, bool indexed, const std::string& periods) {
+  const fs::path dir = fs::absolute(opt.dir);
+  fs::create_directories(dir);
+  ::chmod(dir.c_str(), 0777);
+  const fs::path source = NewDatabase(dir / "backup.bd");
+  const fs::path live_file = NewDatabase(dir / ("live-" + state + ".bd"));
+  long final_rows = 0, live_rows = 0, orders = 0;
+  {
+    BulkLoader backup(source, true);
+    BulkLoader live(live_file, opt.forced_writes);
+    Rng rng(opt.seed);
+    Rng coin(opt.seed ^ 0x5EEDULL);
+    struct Numbering {
+      std::string code;
+      double share;
+      int next;
+    };
+    std::vector<Numbering> stations = {{"01", 0.4, 100001}, {"02", 0.3, 200001}, {"03", 0.3, 300001}};
+    for (const Span& span : spans) {
+      const double share = &span == &spans.back() ? live_share : 1.0;
+      for (int i = 0; i < span.orders; ++i) {
+        const Day day = AddDays(span.first, static_cast<int>(static_cast<long>(i) * span.days / span.orders));
+        const double pick = static_cast<double>(rng.Next() >> 11) * 0x1.0p-53;
+        std::size_t s = 0;
+        for (double acc = stations[0].share; s + 1 < stations.size() && pick >= acc; acc += stations[++s].share) {
+        }
+        const GeneratedOrder order = MakeOrder(rng, stations[s].code, stations[s].next++, day);
+        InsertOrder(backup, order, nullptr, Keep::All);
+        InsertOrder(live, order, nullptr, coin.Chance(share) ? Keep::All : Keep::None);
+        final_rows += RowsOf(order);
+        ++orders;
+      }
+    }
+    live_rows = live.Rows();
+    backup.Commit();
+    live.Commit();
+  }
+  std::vector<std::pair<fs::path, std::string>> trees = {{dir / "c", "vorlacim.ini"}};
+  if (indexed) {
+    const fs::path with_index = dir / "backup-indexed.bd";
+    fs::copy_file(source, with_index, fs::copy_options::overwrite_existing);
+    ::chmod(with_index.c_str(), 0666);
+    Connection index(BenchConnection(with_index.string(), ""));
+    index.ExecuteDirect("create index PEDIDOS_DATAPEDIDO on PEDIDOS (DATAPEDIDO)");
+    trees.push_back({dir / "indexed" / "c", "vorlacim-indexed.ini"});
+  }
+  std::vector<std::vector<std::string>> rows;
+  for (int k = 2; k <= copies; ++k) {
+    std::string code = std::to_string(k);
+    if (code.size() < 2) code.insert(0, 1, '0');
+    rows.push_back({code, "C:\\Caixa" + code + "\\Norbiqua"});
+  }
+  for (const auto& [c, ini] : trees) {
+    const fs::path file = c.parent_path() == dir ? source : dir / "backup-indexed.bd";
+    fs::remove_all(c);
+    auto link = [&](const fs::path& to) {
+      fs::create_directories(to.parent_path());
+      fs::create_hard_link(file, to);
+    };
+    link(c / "norbiqua" / "Bkpped" / "norbiqua.bd");
+    for (int k = 2; k <= copies; ++k) link(c / ("Caixa" + rows[static_cast<std::size_t>(k - 2)][0]) / "Bkpped" / "norbiqua.bd");
+    fs::create_directories(c / "norbiqua" / "dados");
+    WriteParadoxTable(c / "norbiqua" / "dados" / "estacoes.DB", {{"Estacao", 2}, {"AtCaixa", 80}}, rows);
+    Options tree = opt;
+    tree.dir = c.parent_path();
+    WriteSettings(tree, ini);
+  }
+  std::ofstream(dir / "periods") << periods;
+  std::ofstream(dir / "counts") << "period_orders=" << orders << "\nperiod_rows=" << final_rows
+                                << "\nlive_rows=" << live_rows << "\n";
+  std::cout << state << " in " << dir.string() << ": " << orders << " orders (" << final_rows << " rows), "
+            << live_rows << " rows live, " << copies << " backup folders\n";
+  return 0;
+}
+
 [[noreturn]] void Usage() {
   std::cerr << "usage: vorlacim-bench-gen pharmacy DIR --orders N [--seed S] [--port P] [--password PW] "
                "[--forced-writes]\n"
                "       vorlacim-bench-gen stations SRC DIR --copies K [--port P] [--password PW]\n"
+               "       vorlacim-bench-gen years DIR [--orders N] [--copies K] [--seed S] [--port P] [--password PW]\n"
+               "       vorlacim-bench-gen big-month DIR [--orders N] [--seed S] [--port P] [--password PW]\n"
+               "       vorlacim-bench-gen read-once|insert-limit LIVE PASSWORD FROM TO BACKUP...\n"
+               "       vorlacim-bench-gen compare-live DB1 DB2 [PASSWORD]\n"
+               "       vorlacim-bench-gen forced-writes FILE on|off\n"
                "       vorlacim-bench-gen isql-script TRACE SCRIPT\n";
   std::exit(2);
+}
+
+LimitOptions LimitArgs(const std::vector<std::string>& args) {
+  if (args.size() < 6) Usage();
+  return {args[1], args[2], args[3], args[4], {args.begin() + 5, args.end()}};
 }
 
 }  // namespace
@@ -219,16 +337,38 @@ int Pharmacy(const Options& opt) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (args.size() == 3 && args[0] == "isql-script") {
+    const std::string command = args.empty() ? "" : args[0];
+    if (args.size() == 3 && command == "isql-script") {
       const ScriptCounts n = TraceToIsqlScript(args[1], "NorbiquaDados", args[2]);
       std::cout << "selects=" << n.selects << " inserts=" << n.inserts << " others=" << n.others << "\n";
       return 0;
     }
-    const bool stations = args.size() >= 3 && args[0] == "stations";
-    if (!stations && (args.size() < 2 || args[0] != "pharmacy")) Usage();
+    if (command == "read-once") {
+      std::cout << "rows=" << ReadOnce(LimitArgs(args)) << "\n";
+      return 0;
+    }
+    if (command == "insert-limit") {
+      std::cout << "rows=" << InsertEachRow(LimitArgs(args)) << "\n";
+      return 0;
+    }
+    if (command == "compare-live" && (args.size() == 3 || args.size() == 4)) {
+      const long differing = CompareLiveDatabases(args[1], args[2], args.size() == 4 ? args[3] : "", std::cout);
+      return differing == 0 ? 0 : 1;
+    }
+    if (command == "forced-writes" && args.size() == 3) {
+      SetForcedWrites(args[1], ParamList{{"User_Name", "SYSDBA"}}, args[2] == "on");
+      return 0;
+    }
+    const bool stations = args.size() >= 3 && command == "stations";
+    const bool years = command == "years";
+    const bool big_month = command == "big-month";
+    if (!stations && !years && !big_month && (args.size() < 2 || command != "pharmacy")) Usage();
+    if (args.size() < 2) Usage();
     Options opt;
+    if (years) opt.orders = 7300;  // a year's orders
+    if (big_month) opt.orders = 50000;
     fs::path source;
-    int copies = 10;
+    int copies = years ? 30 : 10;
     std::size_t first = 2;
     if (stations) {
       source = args[1];
@@ -248,11 +388,22 @@ int main(int argc, char** argv) {
       else if (a == "--port") opt.port = std::stoi(value());
       else if (a == "--password") opt.password = value();
       else if (a == "--forced-writes") opt.forced_writes = true;
-      else if (a == "--copies" && stations) copies = std::stoi(value());
+      else if (a == "--copies" && (stations || years)) copies = std::stoi(value());
       else Usage();
     }
-    if (stations) return copies >= 1 && copies <= 29 ? Stations(source, opt, copies) : (Usage(), 2);
-    if (opt.orders < 1) Usage();
+    if (copies < 1 || copies > 99 || opt.orders < 1) Usage();
+    if (stations) return Stations(source, opt, copies);
+    // Three years of orders, the last one holding the periods: a day, a month and the year.
+    if (years) {
+      return LayOut(opt, "years",
+                    {{{2021, 1, 1}, 365, opt.orders}, {{2022, 1, 1}, 365, opt.orders}, {{2023, 1, 1}, 365, opt.orders}},
+                    1.0, copies, true, "day 15/06/23 15/06/23\nmonth 01/06/23 30/06/23\nyear 01/01/23 31/12/23\n");
+    }
+    // One busy month, with a tenth as many orders in the month before.
+    if (big_month) {
+      return LayOut(opt, "big-month", {{{2023, 5, 1}, 31, opt.orders / 10}, {{2023, 6, 1}, 30, opt.orders}}, 0.5, 1,
+                    false, "month 01/06/23 30/06/23\n");
+    }
     return Pharmacy(opt);
   } catch (const std::exception& e) {
     std::cerr << "vorlacim-bench-gen: " << e.what() << "\n";

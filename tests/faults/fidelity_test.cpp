@@ -479,6 +479,16 @@ TEST(DataFidelity, EveryRestoredRowIsItsBackupRowTransformedAsDocumented) {
     WriteFileBytes(std::filesystem::path(keep) / "out", r.out);
     WriteFileBytes(std::filesystem::path(keep) / "err", r.err);
     WriteFileBytes(std::filesystem::path(keep) / "errors", ReadFileBytes(p.ErrorLogFile()));
+    // Every live row, column by column, to compare two programs' live databases.
+    std::string rows;
+    for (const auto& [name, table] : Dump(p.LiveDatabase()).tables) {
+      for (const auto& [key, row] : table) {
+        rows += name;
+        for (const std::string& cell : row) rows += '\x1f' + cell;
+        rows += '\n';
+      }
+    }
+    WriteFileBytes(std::filesystem::path(keep) / "live", rows);
   }
   ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timed_out ? " (timed out)" : "") << "\n" << r.err;
   // Every insert succeeds but the one whose label no literal can hold; that
