@@ -19,7 +19,7 @@ printf '[Aliases]\r\nNORBIQUA=%s\r\n' "$(winpath "$work/dados")" >"$work/bin/vor
 # For --config: a stations folder that does not exist (a failure that ends
 # the run), and a section no settings file has (a settings error).
 printf '[Aliases]\r\nNORBIQUA=%s\r\n' "$(winpath "$work/nenhuma")" >"$work/bin/sem-estacoes.ini"
-printf '[Estacoes]\r\n' >"$work/bin/malformada.ini"
+printf '[Pedidos]\r\n' >"$work/bin/malformada.ini"
 # The program alone, with its settings and no client beside it.
 mkdir -p "$work/sem-cliente"
 cp "$exe" "$work/bin/vorlacim.ini" "$work/sem-cliente/"
