@@ -183,7 +183,8 @@ TEST_F(InterruptTest, AKilledRunLeavesItsRecordUpToItsLastWholeOrder) {
     recorded[line.at(1)].insert(std::stol(line.at(3)));
   }
   const std::set<long> orders = recorded["PEDIDOS"];
-  EXPECT_GE(orders.size(), 20u);
+  // The kill follows the 20th order's first line, so that order may still be in hand.
+  EXPECT_GE(orders.size(), 19u);
   EXPECT_EQ(recorded["ITENS"], orders) << "every recorded order is whole";
   EXPECT_EQ(runs[0].restored, static_cast<long>(2 * orders.size()));
   for (const std::string table : {"PEDIDOS", "ITENS"}) {
