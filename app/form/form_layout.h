@@ -68,7 +68,7 @@ inline constexpr int kRightMargin = 43;
 
 // In the Tab order where tab_stop is set. Labels end a few pixels before
 // their field, whatever font stands in for Arial.
-inline constexpr std::array<ControlPlace, 10> kControls{{
+inline constexpr std::array<ControlPlace, 11> kControls{{
     {Control::RestoreButton, "btn1", "Restaurar os pedidos deste período", {315, 19, 384, 41}, FontKind::Caption,
      kNavy, true},
     {Control::PeriodLabel, "lbl1", "Período", {33, 26, 74, 22}, FontKind::Caption, kNavy, false},
@@ -84,6 +84,9 @@ inline constexpr std::array<ControlPlace, 10> kControls{{
     {Control::PreviewBox, "chk1", "&Somente simular (não grava nada)", {315, 64, 384, 22}, FontKind::Plain,
      std::nullopt, false},
     {Control::Summary, "summary", "", {33, kPaneTop + 369 + 5, 872, kSummaryHeight}, FontKind::Plain, std::nullopt,
+     false},
+    // Alt+H, out of the Tab order as Parar; enabled during a run too.
+    {Control::HistoryButton, "btnHistorico", "&Histórico", {33, 64, 150, 24}, FontKind::Caption, std::nullopt,
      false},
 }};
 

@@ -14,6 +14,7 @@ void ApplyUpdate(RestoreForm& form, FormView& view, Update update) {
     ApplyUpdate(form, view, form.FailureReportClosed());
   }
   if (update.ask_close) ApplyUpdate(form, view, form.AnswerClose(view.AskClose()));
+  if (update.show_history) view.ShowHistory(form.History());
   if (update.finished) view.RunEnded(*update.finished);
   if (update.close) view.CloseWindow();
 }

@@ -23,6 +23,9 @@ class FormView {
   virtual void ShowFailureReport(const std::string& text) = 0;
   // Modal: kCloseQuestion with kYes and kNo, kNo the default; true for kYes.
   virtual bool AskClose() = 0;
+  // Not modal: the list of past runs, as the form has just read it; a list
+  // already open shows it anew and comes to the front.
+  virtual void ShowHistory(const HistoryList& list) = 0;
   // A run's ending has been shown; true when it did not end on a failure.
   virtual void RunEnded(bool completed) = 0;
   virtual void CloseWindow() = 0;
@@ -32,7 +35,8 @@ class FormView {
 //  1. the pane cleared, 2. the new lines appended, 3. the form shown,
 //  4. the focus moved, 5. the failure report shown, and what its closing
 //  asks done, 6. the close question asked, and what its answer asks done,
-//  7. the run's ending announced, 8. the window closed.
+//  7. the list of past runs shown, 8. the run's ending announced, 9. the
+//  window closed.
 // The texts are in place before the focus moves, and every modal box opens
 // over a window already showing why.
 void ApplyUpdate(RestoreForm& form, FormView& view, Update update);

@@ -204,4 +204,11 @@ void RestoreForm::EndRun(Update& update, bool completed) {
   update.close = closing;
 }
 
+Update RestoreForm::OpenHistory() {
+  history_.Load(Running());
+  Update update;
+  update.show_history = true;
+  return update;
+}
+
 }  // namespace vorlacim::form

@@ -7,6 +7,7 @@
 
 #include "date_text.h"
 #include "form_texts.h"
+#include "history_list.h"
 #include "period_check.h"
 #include "run_backend.h"
 #include "run_worker.h"
@@ -25,6 +26,7 @@ enum class Control {
   StopButton,
   PreviewBox,
   Summary,
+  HistoryButton,
 };
 
 // Idle: waiting for the operator. Running: a run or a preview goes on.
@@ -46,6 +48,9 @@ struct Update {
   // Show it as an error report (title kTitle); call FailureReportClosed once it is closed.
   // A run refused because another one is going on shows its message alone.
   std::optional<std::string> failure_report;
+  // Show the list of past runs (History()), read anew; it stays open beside
+  // the window, a run going on or not.
+  bool show_history = false;
   // A run's ending has been shown: true when it did not end on a failure.
   std::optional<bool> finished;
   bool close = false;  // close the window now
@@ -92,6 +97,10 @@ class RestoreForm {
   // when the worker wakes the view and on a timer (a second or less) during a run.
   Update Poll();
   Update FailureReportClosed();
+  // The "Histórico" button (Alt+H), during a run too.
+  Update OpenHistory();
+  form::HistoryList& History() { return history_; }
+  const form::HistoryList& History() const { return history_; }
   // Blocks until the run going on has ended, then does what Poll does: for
   // the session's end, where the window may not wait on its message loop.
   Update AwaitEnding();
@@ -139,6 +148,7 @@ class RestoreForm {
     std::vector<SummaryRow> rows;
   };
   std::optional<Refusal> refusal_;
+  HistoryList history_;
 };
 
 }  // namespace vorlacim::form

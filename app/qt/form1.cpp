@@ -21,6 +21,7 @@
 
 #include "date_field.h"
 #include "form_layout.h"
+#include "history_window.h"
 
 namespace vorlacim::app {
 namespace {
@@ -99,6 +100,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   btn2_ = new QPushButton(client);
   btn3_ = new QPushButton(client);
   chk1_ = new QCheckBox(client);
+  btn_history_ = new QPushButton(client);
   lbl1_ = new QLabel(client);
   lbl2_ = new QLabel(client);
   summary_ = new QLabel(client);
@@ -159,6 +161,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   medt2_->installEventFilter(this);
   chk1_->installEventFilter(this);
   btn3_->installEventFilter(this);
+  btn_history_->installEventFilter(this);
   client->installEventFilter(this);
   medt1_->SetLeaveCheck([this] {
     const bool may = form_.MayLeave(PeriodField::First);
@@ -175,6 +178,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   connect(btn1_, &QPushButton::clicked, this, &TForm1::btn1Click);
   connect(btn2_, &QPushButton::clicked, this, &TForm1::btn2Click);
   connect(btn3_, &QPushButton::clicked, this, &TForm1::btn3Click);
+  connect(btn_history_, &QPushButton::clicked, this, &TForm1::btnHistoryClick);
   connect(chk1_, &QCheckBox::toggled, this, [this](bool ticked) { form_.SetPreview(ticked); });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &TForm1::btn3Click);
@@ -191,6 +195,7 @@ void TForm1::SetEngine(RestoreEngine* engine) {
   backend_.reset();
   if (engine != nullptr) {
     backend_ = std::make_unique<form::EngineBackend>(*engine);
+    form_.History().SetFolder(engine->HistoryFolder());
     form_.SetBackend(backend_.get());
     // Called on the worker: the reports are taken on the window's thread.
     form_.Runs()->SetWake([this] {
@@ -233,7 +238,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == medt1_) return medt1KeyPress(key);
     if (watched == medt2_) return medt2KeyPress(key);
-  } else if (event->type() == QEvent::Shortcut && (watched == chk1_ || watched == btn3_)) {
+  } else if (event->type() == QEvent::Shortcut && (watched == chk1_ || watched == btn3_ || watched == btn_history_)) {
     // A mnemonic would animate the click and take it 100 ms later: a press
     // of the restore button in between would miss the box's new state.
     if (!static_cast<QShortcutEvent*>(event)->isAmbiguous()) static_cast<QAbstractButton*>(watched)->click();
@@ -266,6 +271,8 @@ void TForm1::btn2Click() { close(); }
 
 void TForm1::btn3Click() { Apply(form_.Stop()); }
 
+void TForm1::btnHistoryClick() { Apply(form_.OpenHistory()); }
+
 void TForm1::Terminate() {
   Apply(form_.Terminate());
   // A question or a failure report left open would keep the program from ending.
@@ -294,6 +301,7 @@ QWidget* TForm1::ControlWidget(form::Control control) const {
     case form::Control::StopButton: return btn3_;
     case form::Control::PreviewBox: return chk1_;
     case form::Control::Summary: return summary_;
+    case form::Control::HistoryButton: return btn_history_;
   }
   return medt1_;
 }
@@ -326,6 +334,11 @@ void TForm1::ShowForm() {
 
 void TForm1::Focus(form::Control control, bool along_path) {
   ControlWidget(control)->setFocus(along_path ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+void TForm1::ShowHistory(const form::HistoryList& list) {
+  if (history_ == nullptr) history_ = new HistoryWindow(this);
+  history_->Show(list);
 }
 
 // An operator who turned to another program meanwhile sees the window ask

@@ -21,6 +21,7 @@ class QWindow;
 namespace vorlacim::app {
 
 class DateField;
+class HistoryWindow;
 
 // The operator's window: the period, the button that restores its orders and
 // the run log. A view over the form, which holds what it does.
@@ -41,12 +42,15 @@ class TForm1 : public QMainWindow, private form::FormView {
   DateField* medt2() const { return medt2_; }
   QPushButton* btn1() const { return btn1_; }
   QCheckBox* chk1() const { return chk1_; }
+  QPushButton* btnHistory() const { return btn_history_; }
+  HistoryWindow* History() const { return history_; }  // null until first opened
 
  public slots:
   void FormActivate();
   void btn1Click();
   void btn2Click();
   void btn3Click();  // Parar
+  void btnHistoryClick();
   // The session ends the program (SIGTERM): closing, answered Sim.
   void Terminate();
 
@@ -75,6 +79,7 @@ class TForm1 : public QMainWindow, private form::FormView {
   void Focus(form::Control control, bool along_path) override;
   void ShowFailureReport(const std::string& text) override;
   bool AskClose() override;
+  void ShowHistory(const form::HistoryList& list) override;
   void RunEnded(bool completed) override;
   void CloseWindow() override;
 
@@ -88,6 +93,8 @@ class TForm1 : public QMainWindow, private form::FormView {
   QPushButton* btn2_ = nullptr;
   QPushButton* btn3_ = nullptr;  // Parar
   QCheckBox* chk1_ = nullptr;    // the preview: everything but the INSERTs
+  QPushButton* btn_history_ = nullptr;
+  HistoryWindow* history_ = nullptr;
   QLabel* lbl1_ = nullptr;
   QLabel* lbl2_ = nullptr;
   QProgressBar* progress_ = nullptr;

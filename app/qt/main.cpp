@@ -17,6 +17,7 @@
 #include "interrupts.h"
 #include "restore_run.h"
 #include "settings.h"
+#include "history_window.h"
 #include "text_encoding.h"
 #include "window_options.h"
 
@@ -24,14 +25,27 @@ namespace {
 
 // --screenshot: type the period, run it, and save a picture of the window
 // once the run has ended (for the documentation).
-void ScriptScreenshot(vorlacim::app::TForm1& form, const QString& file, const QString& first,
-                      const QString& last, bool preview) {
-  QObject::connect(&form, &vorlacim::app::TForm1::RunFinished, &form, [&form, file](bool completed) {
+// With `history_file`, the list of past runs is opened after it and saved too.
+void ScriptScreenshot(vorlacim::app::TForm1& form, const QString& file, const std::optional<QString>& history_file,
+                      const QString& first, const QString& last, bool preview) {
+  QObject::connect(&form, &vorlacim::app::TForm1::RunFinished, &form, [&form, file, history_file](bool completed) {
+    const auto save = [](QWidget& widget, const QString& to) {
+      const bool saved = widget.grab().save(to, "PNG");
+      if (!saved) std::fprintf(stderr, "vorlacim: não foi possível gravar %s\n", qPrintable(to));
+      return saved;
+    };
     // Let the last lines and the status line paint first.
-    QTimer::singleShot(300, &form, [&form, file, completed] {
-      const bool saved = form.grab().save(file, "PNG");
-      if (!saved) std::fprintf(stderr, "vorlacim: não foi possível gravar %s\n", qPrintable(file));
-      QApplication::exit(saved && completed ? 0 : 1);
+    QTimer::singleShot(300, &form, [&form, file, history_file, completed, save] {
+      const bool saved = save(form, file);
+      if (!history_file) {
+        QApplication::exit(saved && completed ? 0 : 1);
+        return;
+      }
+      form.btnHistoryClick();
+      QTimer::singleShot(300, &form, [&form, history_file, saved, completed, save] {
+        const bool listed = save(*form.History(), *history_file);
+        QApplication::exit(saved && listed && completed ? 0 : 1);
+      });
     });
   });
   QTimer::singleShot(0, &form, [&form, first, last, preview] {
@@ -106,7 +120,10 @@ int main(int argc, char** argv) {
   const std::stop_callback close_on_interrupt(interrupts.Stop(), [&form] {
     QMetaObject::invokeMethod(&form, &vorlacim::app::TForm1::Terminate, Qt::QueuedConnection);
   });
-  if (options.screenshot) ScriptScreenshot(form, *options.screenshot, options.first, options.last, options.simulate);
+  if (options.screenshot) {
+    ScriptScreenshot(form, *options.screenshot, options.history_screenshot, options.first, options.last,
+                     options.simulate);
+  }
   form.show();
   const int status = QApplication::exec();
   form.SetEngine(nullptr);  // before the engine goes

@@ -4,7 +4,8 @@ namespace vorlacim::app {
 
 const char* const kWindowHelp =
     "Uso: vorlacim [--config ARQUIVO]\n"
-    "     vorlacim [--config ARQUIVO] --screenshot ARQUIVO [--simular] PRIMEIRA ÚLTIMA\n"
+    "     vorlacim [--config ARQUIVO] --screenshot ARQUIVO [--simular]\n"
+    "              [--screenshot-historico ARQUIVO] PRIMEIRA ÚLTIMA\n"
     "\n"
     "Abre a janela \"Restauração de Pedidos\": restaura no banco de dados os pedidos\n"
     "de um período que faltam nele, copiando-os dos bancos de backup.\n"
@@ -14,6 +15,8 @@ const char* const kWindowHelp =
     "  --screenshot ARQUIVO  restaura o período de PRIMEIRA a ÚLTIMA (dd/mm/aa),\n"
     "                        grava uma imagem da janela em ARQUIVO e sai\n"
     "  --simular             com --screenshot, simula o período em vez de restaurá-lo\n"
+    "  --screenshot-historico ARQUIVO  com --screenshot, depois da restauração abre\n"
+    "                        o Histórico (Alt+H) e grava uma imagem dele em ARQUIVO\n"
     "  -h, --help            mostra esta ajuda e sai\n"
     "\n"
     "A mesma restauração sem janela: vorlacim-cli (vorlacim-cli --help).\n";
@@ -37,6 +40,8 @@ WindowOptions ParseWindowOptions(const QStringList& args) {
       options.screenshot = value(i, arg);
     } else if (arg.startsWith(QLatin1String("--screenshot="))) {
       options.screenshot = arg.mid(13);
+    } else if (arg == QLatin1String("--screenshot-historico")) {
+      options.history_screenshot = value(i, arg);
     } else if (arg == QLatin1String("--simular")) {
       options.simulate = true;
     } else if (arg.startsWith(u'-') && arg.size() > 1) {
@@ -49,6 +54,7 @@ WindowOptions ParseWindowOptions(const QStringList& args) {
   if (!options.screenshot) {
     if (!period.isEmpty()) throw WindowUsageError("o período só vai com --screenshot");
     if (options.simulate) throw WindowUsageError("--simular só vai com --screenshot");
+    if (options.history_screenshot) throw WindowUsageError("--screenshot-historico só vai com --screenshot");
     return options;
   }
   if (period.size() != 2) throw WindowUsageError("--screenshot precisa das duas datas do período, a primeira e a última");

@@ -16,6 +16,7 @@ struct WindowOptions {
   bool help = false;
   std::optional<QString> config;
   std::optional<QString> screenshot;  // with the period to run first
+  std::optional<QString> history_screenshot;  // with --screenshot: the list of past runs after the run
   bool simulate = false;
   QString first, last;
 };

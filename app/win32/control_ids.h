@@ -4,6 +4,7 @@
 namespace vorlacim::win {
 
 inline constexpr wchar_t kWindowClass[] = L"VorlacimForm1";
+inline constexpr wchar_t kHistoryClass[] = L"VorlacimHistorico";
 
 // Control identifiers. None is IDOK or IDCANCEL: those two stand for Enter
 // and Esc, which the dialog manager sends to the window.
@@ -20,6 +21,11 @@ enum ControlId : int {
   kSummary,
   kProgress,
   kStatus,  // the progress bar sits inside it
+  kHistory,  // the Histórico button
+  // The list of past runs, in a window of its own.
+  kHistoryHeading,
+  kHistoryList,
+  kHistoryHint,
 };
 
 }  // namespace vorlacim::win

@@ -34,6 +34,7 @@ int IdOf(form::Control control) {
     case form::Control::StopButton: return kStop;
     case form::Control::PreviewBox: return kChk1;
     case form::Control::Summary: return kSummary;
+    case form::Control::HistoryButton: return kHistory;
   }
   return kMedt1;
 }
@@ -115,7 +116,10 @@ bool OfThisProcess(HWND window) {
 
 }  // namespace
 
-MainWindow::MainWindow(form::RunBackend& backend) { form_.SetBackend(&backend); }
+MainWindow::MainWindow(form::RunBackend& backend, std::filesystem::path history_folder) {
+  form_.SetBackend(&backend);
+  form_.History().SetFolder(std::move(history_folder));
+}
 
 MainWindow::~MainWindow() {
   form_.SetBackend(nullptr);  // waits for a run still going
@@ -211,6 +215,9 @@ void MainWindow::CreateControls() {
       case form::Control::PreviewBox:
         SetWindowSubclass(make(0, L"BUTTON", caption, tab | BS_AUTOCHECKBOX, place.box, id, font), NoFocusProc, 0,
                           0);
+        break;
+      case form::Control::HistoryButton:
+        SetWindowSubclass(make(0, L"BUTTON", caption, tab | BS_OWNERDRAW, place.box, id, font), NoFocusProc, 0, 0);
         break;
       case form::Control::PeriodLabel:
       case form::Control::ToLabel:
@@ -352,6 +359,10 @@ bool MainWindow::PreTranslate(const MSG& msg) {
     Command(kStop);
     return true;
   }
+  if (key == L'h') {
+    Command(kHistory);
+    return true;
+  }
   return false;
 }
 
@@ -400,6 +411,9 @@ void MainWindow::Command(int id) {
       break;
     case kStop:
       Apply(form_.Stop());
+      break;
+    case kHistory:
+      Apply(form_.OpenHistory());
       break;
     case kChk1:
       form_.SetPreview(SendMessageW(Item(kChk1), BM_GETCHECK, 0, 0) == BST_CHECKED);
@@ -771,6 +785,8 @@ void MainWindow::PaintSummary(HDC dc, RECT area) {
 
 // The captions in their colours (restore navy, Sair red) over the system's
 // own button.
+void MainWindow::ShowHistory(const form::HistoryList& list) { history_.Show(hwnd_, list, ui_font_, dpi_); }
+
 void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT area = item.rcItem;

@@ -3,12 +3,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <filesystem>
 #include <string>
 
 #include "activation_tracker.h"
 #include "control_ids.h"
 #include "form_layout.h"
 #include "form_view.h"
+#include "history_win.h"
 #include "restore_form.h"
 #include "utf16.h"
 
@@ -19,7 +21,8 @@ namespace vorlacim::win {
 // each of the form's updates says, and shows the form's texts and flags.
 class MainWindow : private form::FormView {
  public:
-  explicit MainWindow(form::RunBackend& backend);
+  // `history_folder`: where the runs' records are, for the Histórico list.
+  MainWindow(form::RunBackend& backend, std::filesystem::path history_folder);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -51,6 +54,7 @@ class MainWindow : private form::FormView {
   void Focus(form::Control control, bool along_path) override;
   void ShowFailureReport(const std::string& text) override;
   bool AskClose() override;
+  void ShowHistory(const form::HistoryList& list) override;
   void RunEnded(bool completed) override;
   void CloseWindow() override;
 
@@ -82,6 +86,7 @@ class MainWindow : private form::FormView {
   HWND last_focus_ = nullptr;  // the control that had the focus when the window lost it
   HWND details_tip_ = nullptr;  // the summary's details, over the summary panel
   std::wstring details_shown_;
+  HistoryWindow history_;
 };
 
 }  // namespace vorlacim::win

@@ -6,12 +6,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
 
 #include "connection.h"
 #include "date_field.h"
+#include "form_layout.h"
+#include "history_window.h"
 #include "pharmacy.h"
 #include "text_encoding.h"
 #include "window_harness.h"
@@ -176,8 +179,7 @@ void WindowDbTest::ScannedBackupIsFreeAfterTheRun() {
   WindowHarness w(pharmacy.settings());
   QVERIFY(w.ShowActive());
   auto* btn1 = w.form().findChild<QPushButton*>("btn1");
-  QTest::keyClicks(w.form().findChild<app::DateField*>("medt1"), "010224");
-  QTest::keyClicks(w.form().findChild<app::DateField*>("medt2"), "150224");
+  w.TypePeriod("010224", "150224");
 
   MessageBoxCloser closer;
   QSignalSpy finished(&w.form(), &app::TForm1::RunFinished);
@@ -230,6 +232,83 @@ void WindowDbTest::StatusTellsOfAStatementThatWaits() {
   // The header's INSERT gave up at the limit; the rest of the order went in.
   QVERIFY2(w.PaneText().contains(QStringLiteral("\nErro tentando inserir")), qPrintable(w.PaneText()));
   QVERIFY2(w.Status().startsWith(QStringLiteral("Restauração concluída")), qPrintable(w.Status()));
+}
+
+// Alt+H opens the list of past runs during a run too; Enter on a run opens
+// its log and its sheet with the system's program (here a stand-in for
+// xdg-open that notes what it was given).
+namespace {
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+void WindowDbTest::HistoryListsTheRunsAndOpensTheChosenOne() {
+  QApplication::setQuitOnLastWindowClosed(false);
+  Pharmacy pharmacy("history-window");
+  pharmacy.CreateLiveDatabase();
+  pharmacy.AddBackupOrder(4711, "2024-02-05");
+  const std::filesystem::path bin = pharmacy.Local("C:\\bin");
+  std::filesystem::create_directories(bin);
+  const std::filesystem::path opened = bin / "opened.txt";
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+
+  WindowHarness w(pharmacy.settings());
+  QVERIFY(w.ShowActive());
+  auto* btn1 = w.form().findChild<QPushButton*>("btn1");
+  auto* history = w.form().findChild<QPushButton*>("btnHistorico");
+  QVERIFY(history != nullptr);
+  QCOMPARE(history->text(), QStringLiteral("&Histórico"));
+  w.TypePeriod("010224", "150224");
+  MessageBoxCloser closer;
+  QSignalSpy finished(&w.form(), &app::TForm1::RunFinished);
+  QTest::mouseClick(btn1, Qt::LeftButton);
+  QVERIFY(finished.wait(60000));
+
+  // A second run, held before it begins: the list opens beside it and shows
+  // the runs so far.
+  {
+    RunProbe probe(w.form(), /*hold=*/true);
+    QTest::mouseClick(btn1, Qt::LeftButton);
+    QVERIFY(probe.WaitHeld());
+    QVERIFY(!btn1->isEnabled());
+    QVERIFY(history->isEnabled());
+    QTest::keyClick(&w.form(), Qt::Key_H, Qt::AltModifier);
+    QVERIFY(w.form().History() != nullptr);
+    QTRY_VERIFY(w.form().History()->isVisible());
+    auto* list = w.form().History()->findChild<QTreeWidget*>("historyList");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("concluída"));
+    QCOMPARE(list->topLevelItem(0)->text(4), QStringLiteral("2"));  // the order and its item
+    probe.Release();
+    QVERIFY(finished.wait(60000));
+  }
+
+  // After it, both runs, newest first: the second restored nothing.
+  w.form().activateWindow();
+  QTest::mouseClick(history, Qt::LeftButton);
+  auto* list = w.form().History()->findChild<QTreeWidget*>("historyList");
+  QCOMPARE(list->topLevelItemCount(), 2);
+  QTreeWidgetItem* run = list->topLevelItem(0);
+  QCOMPARE(run->text(2), QStringLiteral("01/02/24 a 15/02/24"));
+  QCOMPARE(run->text(3), QStringLiteral("concluída"));
+  QCOMPARE(run->text(4), QStringLiteral("0"));
+  QCOMPARE(run->text(5), QStringLiteral("0"));
+  QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("2"));
+  QVERIFY(run->foreground(5).color() != QColor(form::kAlarm.red, form::kAlarm.green, form::kAlarm.blue));
+  QTRY_VERIFY(list->hasFocus());
+  QTest::keyClick(list, Qt::Key_Return);
+  QTRY_VERIFY(std::filesystem::exists(opened) && FileText(opened).find(".csv") != std::string::npos);
+  const std::string files = FileText(opened);
+  const std::size_t log = files.find(".txt\n");
+  QVERIFY2(log != std::string::npos && log < files.find(".csv\n"), files.c_str());
+  QVERIFY(files.find(pharmacy.Local("C:\\norbiqua\\Vorlacim\\Historico").string()) == 0);
+  qputenv("PATH", path);
+  w.form().History()->close();
 }
 
 }  // namespace vorlacim::test

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "date_field.h"
 #include "run_worker.h"
 
 namespace vorlacim::test {
@@ -39,6 +40,11 @@ bool WindowHarness::ShowActive() {
   form_.show();
   form_.activateWindow();
   return QTest::qWaitForWindowActive(&form_);
+}
+
+void WindowHarness::TypePeriod(const char* first, const char* last) {
+  QTest::keyClicks(form_.medt1(), first);
+  QTest::keyClicks(form_.medt2(), last);
 }
 
 bool WindowHarness::WaitForRunEnd(int timeout_ms) {

@@ -35,6 +35,8 @@ class WindowHarness {
   QString SummaryHtml() const;  // and as shown
   // Shows the window and waits until it has the focus.
   bool ShowActive();
+  // Types the period's digits into the two date fields.
+  void TypePeriod(const char* first, const char* last);
   // Waits for the run going on to end; false on a timeout.
   bool WaitForRunEnd(int timeout_ms = 60000);
 

@@ -50,6 +50,7 @@ class WindowDbTest : public QObject {
   void StatusTellsOfAStatementThatWaits();
   void ScannedBackupIsFreeAfterTheRun_data();
   void ScannedBackupIsFreeAfterTheRun();
+  void HistoryListsTheRunsAndOpensTheChosenOne();
 };
 
 }  // namespace vorlacim::test

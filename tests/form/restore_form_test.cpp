@@ -440,6 +440,7 @@ class RecordingView : public FormView {
     steps.push_back("ask");
     return answer_;
   }
+  void ShowHistory(const HistoryList& list) override { steps.push_back("history:" + list.Heading()); }
   void RunEnded(bool completed) override { steps.push_back(completed ? "ended" : "ended on a failure"); }
   void CloseWindow() override { steps.push_back("close"); }
   std::vector<std::string> steps;
@@ -478,6 +479,17 @@ TEST_F(RestoreFormTest, CloseQuestionAnsweredNaoLeavesTheRunGoing) {
   const Update end = form.AwaitEnding();  // no poll loop: it waits for the ending itself
   EXPECT_EQ(end.finished, true);
   EXPECT_FALSE(form.Polling());
+}
+
+// The list of past runs opens during a run as well, and the run goes on.
+TEST_F(RestoreFormTest, HistoryOpensDuringARunAndTheRunGoesOn) {
+  StartHeld();
+  RecordingView view(false);
+  ApplyUpdate(form, view, form.OpenHistory());
+  EXPECT_EQ(view.steps, (std::vector<std::string>{"show", "history:" + form.History().Heading()}));
+  EXPECT_EQ(form.State(), RunState::Running);
+  backend.Release();
+  EXPECT_EQ(form.AwaitEnding().finished, true);
 }
 
 TEST(FormLayout, EveryControlOnceAndNoTwoOverlap) {

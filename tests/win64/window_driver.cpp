@@ -213,6 +213,7 @@ struct App {
 struct Found {
   DWORD pid;
   HWND window;
+  const wchar_t* cls = kWindowClass;
 };
 
 BOOL CALLBACK FindWindowOf(HWND hwnd, LPARAM param) {
@@ -221,7 +222,7 @@ BOOL CALLBACK FindWindowOf(HWND hwnd, LPARAM param) {
   GetWindowThreadProcessId(hwnd, &pid);
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
-  if (pid == found->pid && std::wstring(cls) == kWindowClass && IsWindowVisible(hwnd)) {
+  if (pid == found->pid && std::wstring(cls) == found->cls && IsWindowVisible(hwnd)) {
     found->window = hwnd;
     return FALSE;
   }
@@ -840,6 +841,52 @@ void RefusedStarts() {
   }
 }
 
+HWND WaitForHistory(const App& app) {
+  Found found{app.process.dwProcessId, nullptr, kHistoryClass};
+  WaitFor(
+      [&] {
+        EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&found));
+        return found.window != nullptr;
+      },
+      10000);
+  return found.window;
+}
+
+long HistoryRows(HWND history) {
+  DWORD_PTR count = 0;
+  SendMessageTimeoutW(GetDlgItem(history, kHistoryList), LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+  return static_cast<long>(count);
+}
+
+// Alt+H opens the list of past runs while a run goes on; the run ends all
+// the same, and the list opened again holds the same runs, that one among
+// them.
+void History() {
+  scenario = "Historico";
+  App app;
+  if (!Start(app, exe, kSlowRun)) return;
+  TypePeriod(app, L"010224", L"150224");
+  Press(VK_RETURN);
+  if (WaitForFirstBackup(app)) {
+    PressWith(VK_MENU, 'H');
+    HWND history = WaitForHistory(app);
+    Check(history != nullptr, "Alt+H did not open the list");
+    const long during = history != nullptr ? HistoryRows(history) : 0;
+    Check(during >= 1, "the list does not hold the run going on");
+    Check(WaitForRunEnd(app, 30000), "the run did not end beside the list");
+    if (history != nullptr) {
+      PostMessageW(history, WM_CLOSE, 0, 0);
+      Check(WaitFor([&] { return !IsWindowVisible(history); }, 5000), "the list did not close");
+    }
+    SetForegroundWindow(app.window);
+    WaitFor([&] { return app.Focus() != 0; }, 5000);
+    PressWith(VK_MENU, 'H');
+    history = WaitForHistory(app);
+    Check(history != nullptr && HistoryRows(history) == during, "the list opened again holds other runs");
+  }
+  Stop(app);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -853,7 +900,7 @@ int wmain(int argc, wchar_t** argv) {
   const auto started = Clock::now();
   using Scenario = void (*)();
   for (Scenario run : {KeyboardPathAndWholeRun, IncompleteYear, RefusedPeriods, DateFields, PreviewWithFastKeys, Stopping,
-                       ClosingDuringARun, SessionEndingDuringARun, FailureReport, RefusedStarts}) {
+                       ClosingDuringARun, SessionEndingDuringARun, FailureReport, RefusedStarts, History}) {
     const auto begun = Clock::now();
     run();
     std::printf("%-40s %.1f s\n", scenario.c_str(), std::chrono::duration<double>(Clock::now() - begun).count());
