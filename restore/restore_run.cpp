@@ -212,7 +212,8 @@ RunOutcome RestoreEngine::RestoreRun(const Period& period, RunMode mode, std::st
     end.outcome = outcome.stopped ? RecordOutcome::Stopped : RecordOutcome::Completed;
     end.summary = outcome.summary;
   } catch (const std::exception& failure) {
-    end.outcome = RecordOutcome::Failed;
+    const bool refused = dynamic_cast<const AnotherRunInProgress*>(&failure) != nullptr;
+    end.outcome = refused ? RecordOutcome::Refused : RecordOutcome::Failed;
     end.failure = ExplainFailure(failure).explanation;
     end.summary = recorded_summary_;
     record.Entries(log_.Entries());

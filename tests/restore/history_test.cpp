@@ -9,6 +9,7 @@
 #include "record_sheet.h"
 #include "restore_fixture.h"
 #include "run_history.h"
+#include "run_marker.h"
 #include "schema.h"
 
 namespace vorlacim::test {
@@ -175,6 +176,22 @@ TEST_F(HistoryTest, StoppedAndFailedRunsLeaveTheirRecordAndOnlyRealRunsLeaveOne)
   EXPECT_TRUE(unrecorded.history_sheet.empty());
   EXPECT_EQ(unrecorded.history_problem, "");
   EXPECT_EQ(ReadPastRuns(HistoryFolder()).size(), 2u);
+}
+
+// Refused because another run holds the live database: the record says so
+// and why, and holds no line.
+TEST_F(HistoryTest, ARefusedRunLeavesItsRecordToo) {
+  InsertTypicalOrder(LocalBackup());
+  const RunMarker other(settings_);
+  const Run refused = RunRestore("01/02/24", "15/02/24");
+  ASSERT_FALSE(refused.outcome);
+  const std::vector<PastRun> runs = ReadPastRuns(HistoryFolder());
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].outcome, RecordOutcome::Refused);
+  const RecordSheet sheet = ReadRecordSheet(runs[0].sheet_file);
+  EXPECT_EQ(Cp1252ToUtf8(sheet.head.at(kHeadFailure)), refused.failure);
+  EXPECT_TRUE(sheet.lines.empty());
+  EXPECT_EQ(FileBytes(runs[0].log_file), "");
 }
 
 TEST_F(HistoryTest, AtTheEndOfARunRecordsOlderThanTheKeptDaysGo) {
