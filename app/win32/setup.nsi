@@ -4,7 +4,8 @@
 ;   VERSION    the program's version (x.y.z)
 ;   BIN_DIR    the folder holding vorlacim.exe and vorlacim-cli.exe
 ;   INI        the sample vorlacim.ini, already in Windows-1252
-;   GUIDE      the operator's guide (optional: left out when not defined)
+;   GUIDE_DIR  the operator's guide as HTML with its pictures (optional: left
+;              out when not defined)
 ;   OUTFILE    the setup to write
 
 Unicode true
@@ -31,8 +32,15 @@ VIAddVersionKey /LANG=1046 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1046 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1046 "LegalCopyright" "Vorlacim"
 
+; The last page says whether the client was found (FindClient).
+Var ClientFolder
+Var FinishHeader
+Var FinishText
+
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$FinishHeader"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$FinishText"
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -41,6 +49,8 @@ VIAddVersionKey /LANG=1046 "LegalCopyright" "Vorlacim"
 Function .onInit
   SetRegView 64
   SetShellVarContext all
+  StrCpy $FinishHeader "Instalação concluída"
+  StrCpy $FinishText "A instalação foi completada com sucesso."
 FunctionEnd
 
 Function un.onInit
@@ -51,31 +61,41 @@ FunctionEnd
 ; The programs load fbclient.dll from their own folder first, then from
 ; System32. A client found only in the Firebird instance folder is copied
 ; beside them with the runtime files the client kit keeps next to it.
+; $ClientFolder is where it was found, empty when nowhere; without a client
+; the installation completes, says so on its last page and ends with status 2.
 Function FindClient
+  StrCpy $ClientFolder ""
   ${If} ${FileExists} "$INSTDIR\fbclient.dll"
-    DetailPrint "fbclient.dll: $INSTDIR"
-    Return
+    StrCpy $ClientFolder "$INSTDIR"
+  ${ElseIf} ${FileExists} "$SYSDIR\fbclient.dll"
+    StrCpy $ClientFolder "$SYSDIR"
+  ${Else}
+    ReadRegStr $0 HKLM "SOFTWARE\Firebird Project\Firebird Server\Instances" "DefaultInstance"
+    ${If} $0 != ""
+    ${AndIf} ${FileExists} "$0\fbclient.dll"
+      StrCpy $ClientFolder "$0"
+      CopyFiles /SILENT "$0\fbclient.dll" "$INSTDIR"
+      CopyFiles /SILENT "$0\msvc*.dll" "$INSTDIR"
+      CopyFiles /SILENT "$0\icu*.dll" "$INSTDIR"
+      CopyFiles /SILENT "$0\zlib1.dll" "$INSTDIR"
+      DetailPrint "fbclient.dll: $0 (copiado para $INSTDIR)"
+      Return
+    ${EndIf}
   ${EndIf}
-  ${If} ${FileExists} "$SYSDIR\fbclient.dll"
-    DetailPrint "fbclient.dll: $SYSDIR"
-    Return
-  ${EndIf}
-  ReadRegStr $0 HKLM "SOFTWARE\Firebird Project\Firebird Server\Instances" "DefaultInstance"
-  ${If} $0 != ""
-  ${AndIf} ${FileExists} "$0\fbclient.dll"
-    DetailPrint "fbclient.dll: $0 (copiado para $INSTDIR)"
-    CopyFiles /SILENT "$0\fbclient.dll" "$INSTDIR"
-    CopyFiles /SILENT "$0\msvc*.dll" "$INSTDIR"
-    CopyFiles /SILENT "$0\icu*.dll" "$INSTDIR"
-    CopyFiles /SILENT "$0\zlib1.dll" "$INSTDIR"
+  ${If} $ClientFolder != ""
+    DetailPrint "fbclient.dll: $ClientFolder"
     Return
   ${EndIf}
   DetailPrint "fbclient.dll: não encontrado"
+  StrCpy $FinishHeader "Instalação concluída sem o cliente do Firebird"
+  StrCpy $FinishText "O Vorlacim não abre sem o fbclient.dll de 64 bits. Instale o cliente do Firebird 3 \
+      de 64 bits (componente $\"client$\") ou copie o fbclient.dll e os arquivos ao lado dele para $INSTDIR."
+  SetErrorLevel 2
   MessageBox MB_OK|MB_ICONEXCLAMATION "Não encontrei o cliente do Firebird (fbclient.dll, 64 bits) \
       nem em $SYSDIR nem na pasta do Firebird indicada no registro.$\r$\n$\r$\n\
-      O Vorlacim não abre sem ele. Instale o cliente do Firebird 3 de 64 bits (componente \
-      $\"client$\" do instalador do Firebird) ou copie fbclient.dll, com os arquivos msvc*.dll \
-      e icu*.dll que o acompanham, para $INSTDIR." /SD IDOK
+      O Vorlacim foi instalado, mas não abre sem ele. Instale o cliente do Firebird 3 de 64 bits \
+      (componente $\"client$\" do instalador do Firebird) ou copie fbclient.dll, com os arquivos \
+      msvc*.dll e icu*.dll que o acompanham, para $INSTDIR." /SD IDOK
 FunctionEnd
 
 Section "Vorlacim"
@@ -86,16 +106,17 @@ Section "Vorlacim"
   SetOverwrite off
   File "${INI}"
   SetOverwrite on
-!ifdef GUIDE
-  File "/oname=guia-do-operador.md" "${GUIDE}"
+!ifdef GUIDE_DIR
+  File /r "${GUIDE_DIR}/*"
 !endif
   Call FindClient
 
+  ; The name the guide and the Debian menu give the program. The guide
+  ; opens in the browser.
   CreateDirectory "$SMPROGRAMS\Vorlacim"
-  CreateShortCut "$SMPROGRAMS\Vorlacim\Vorlacim.lnk" "$INSTDIR\vorlacim.exe"
-!ifdef GUIDE
-  CreateShortCut "$SMPROGRAMS\Vorlacim\Guia do operador.lnk" "$WINDIR\notepad.exe" \
-      '"$INSTDIR\guia-do-operador.md"'
+  CreateShortCut "$SMPROGRAMS\Vorlacim\Restauração de Pedidos.lnk" "$INSTDIR\vorlacim.exe"
+!ifdef GUIDE_DIR
+  CreateShortCut "$SMPROGRAMS\Vorlacim\Guia do operador.lnk" "$INSTDIR\guia-do-operador.html"
 !endif
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -108,20 +129,23 @@ Section "Vorlacim"
   WriteRegStr HKLM "${KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKLM "${KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${KEY}" "NoRepair" 1
+  ; Where the client was found (empty: nowhere), for the technician.
+  WriteRegStr HKLM "${KEY}" "ClienteFirebird" "$ClientFolder"
 SectionEnd
 
 ; Everything the setup put there but vorlacim.ini, which keeps the folder.
 Section "Uninstall"
   Delete "$INSTDIR\vorlacim.exe"
   Delete "$INSTDIR\vorlacim-cli.exe"
-  Delete "$INSTDIR\guia-do-operador.md"
+  Delete "$INSTDIR\guia-do-operador.html"
+  RMDir /r "$INSTDIR\imagens"
   Delete "$INSTDIR\fbclient.dll"
   Delete "$INSTDIR\msvc*.dll"
   Delete "$INSTDIR\icu*.dll"
   Delete "$INSTDIR\zlib1.dll"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
-  Delete "$SMPROGRAMS\Vorlacim\Vorlacim.lnk"
+  Delete "$SMPROGRAMS\Vorlacim\Restauração de Pedidos.lnk"
   Delete "$SMPROGRAMS\Vorlacim\Guia do operador.lnk"
   RMDir "$SMPROGRAMS\Vorlacim"
   DeleteRegKey HKLM "${KEY}"

@@ -3,6 +3,7 @@
 // Windows build runs them too (tests/win64/cli-under-wine).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "fault_env.h"
@@ -100,6 +101,29 @@ TEST(StationsRun, AStationOnAnotherDriveIsScannedAndASwitchedOffOneIsNot) {
   };
   EXPECT_EQ(r.out, Joined(log, "\n"));
   EXPECT_EQ(ReadFileBytes(p.ErrorLogFile()), ErrorLogOf(log));
+}
+
+// Another station holds the order's header uncommitted: the header's INSERT
+// waits LockTimeout seconds, is told once as a wait, then fails with its
+// lines; the rows before it are in.
+TEST(LockLimit, AHeaderHeldByAnotherAttachmentFailsAfterTheLockTimeout) {
+  Pharmacy p("lock-limit");
+  ExecBatched(p.LocalBackup().string(), TypicalOrder("01", 4711, "2024-02-05"));
+  const auto config = p.WriteConfig();
+  std::ofstream(config, std::ios::app) << "[SQLConnection1]\nLockTimeout=3\n";
+  Connection station = Open(p.LiveDatabase());
+  Connection::WriteBatch held(station);
+  station.ExecuteDirect("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME) VALUES ('01', 4711, 'JOSE')");
+
+  const CliResult r = p.Cli({"--config", config.string(), "01/02/24", "15/02/24"}, std::chrono::seconds(60));
+  ASSERT_TRUE(r.exited) << (r.timed_out ? "still waiting after 60 s" : r.err);
+  EXPECT_EQ(r.status, 5) << "the header was refused: " << r.err;
+  EXPECT_EQ(r.err.rfind("Aguardando o banco de dados há 2 s (registro em uso por outra estação?)\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find("Aguardando", 1), std::string::npos) << "told once: " << r.err;
+  EXPECT_NE(r.out.find("  Restaurando o pedido 01.4711.\nErro tentando inserir o seguinte registro: \nINSERT INTO PEDIDOS"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.out.ends_with("   \n  Procedimento concluído\n")) << r.out;
 }
 
 }  // namespace
