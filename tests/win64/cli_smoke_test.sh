@@ -90,7 +90,9 @@ for db in "${backups[@]}"; do
 done
 expected_lines+=("   " "  Procedimento concluído")
 printf '%s\r\n' "${expected_lines[@]}" | iconv -f UTF-8 -t CP1252 >"$work/expected-log.txt"
-printf '%s\n' "${backups[@]:0:2}" | iconv -f UTF-8 -t CP1252 >"$work/expected-attached.txt"
+# The live database first: the run attaches it once, at its start.
+printf '%s\n' '127.0.0.1:C:\norbiqua\dados\norbiqua.bd' "${backups[@]:0:2}" |
+  iconv -f UTF-8 -t CP1252 >"$work/expected-attached.txt"
 
 run() {  # name, then the program's arguments
   local name=$1
