@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDatabase>
