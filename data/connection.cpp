@@ -6,7 +6,9 @@
 
 #include "attachment_params.h"
 #include "connection_impl.h"
+#include "database_error.h"
 #include "fb_status.h"
+#include "path_map.h"
 
 namespace vorlacim {
 
@@ -44,7 +46,16 @@ void Connection::Connect() {
   fb::Status status;
   isc_attach_database(status, static_cast<short>(database.size()), database.c_str(), db.get(),
                       static_cast<short>(dpb.size()), dpb.data());
-  fb::check(status, "isc_attach_database");
+  try {
+    fb::check(status, "isc_attach_database");
+  } catch (const DatabaseError& failure) {
+    // A path alone names no server: a network failure there means the
+    // client had no embedded engine to open it and tried a local server.
+    if (failure.gdscode() == isc_network_error && EmbeddedDatabaseFile(params_.Get("DataBase"), impl_->drives)) {
+      throw EmbeddedEngineMissing(failure);
+    }
+    throw;
+  }
   fb::Statement statement(db);
 
   impl_->dialect = options_.dialect;

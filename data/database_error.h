@@ -42,6 +42,17 @@ class ConnectionLost final : public DatabaseError {
   using DatabaseError::DatabaseError;
 };
 
+// A database named by its path alone is opened by the embedded engine inside
+// this program; without that engine the client falls back to a server on
+// this machine, and when none answers the attach fails as if a server were
+// down. Connection::Connect throws this kind for that failure.
+class EmbeddedEngineMissing final : public DatabaseError {
+ public:
+  explicit EmbeddedEngineMissing(const DatabaseError& failure)
+      : DatabaseError(failure.call(), failure.lines(), failure.gdscode(), failure.sqlcode(), failure.statement(),
+                      failure.codes()) {}
+};
+
 // A read failed because the database file is damaged or stopped answering:
 // an I/O error, a corrupt file or page, a file changed under the attachment,
 // or a lost connection. Any code of the report counts, as the cause often
@@ -59,6 +70,7 @@ enum class DatabaseFault {
   OpenedByAnotherEngine,  // the file is held by another engine (a server, or a program opening it directly)
   ConnectionLost,         // the link broke or the server shut the attachment down
   LockConflict,           // another attachment holds the rows or is changing them
+  EmbeddedEngineMissing,  // a database named by its path, and no embedded engine to open it
 };
 DatabaseFault FaultOf(const DatabaseError& error);
 

@@ -44,6 +44,7 @@ bool IsDamage(const DatabaseError& error) {
 }
 
 DatabaseFault FaultOf(const DatabaseError& error) {
+  if (dynamic_cast<const EmbeddedEngineMissing*>(&error) != nullptr) return DatabaseFault::EmbeddedEngineMissing;
   for (const std::intptr_t code : error.codes()) {
     if (code == isc_already_opened || code == isc_lock_dir_access) return DatabaseFault::OpenedByAnotherEngine;
   }

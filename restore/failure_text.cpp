@@ -34,6 +34,10 @@ const char* Explanation(DatabaseFault fault) {
     case DatabaseFault::LockConflict:
       return "Outro usuário está alterando os mesmos registros do banco de dados. Espere um pouco e rode "
              "a restauração de novo.";
+    case DatabaseFault::EmbeddedEngineMissing:
+      return "O motor embutido do Firebird não está instalado, e é ele que abre, dentro deste programa, um "
+             "banco de dados indicado só pelo caminho (os backups, e o banco em uso quando [Databases] Live "
+             "não nomeia um servidor). No Debian, instale o pacote firebird3.0-server-core.";
     case DatabaseFault::Other:
       break;
   }

@@ -10,7 +10,8 @@ ClientReason ReasonOf(const std::exception& error) {
   const auto* database = dynamic_cast<const DatabaseError*>(&error);
   // Our own messages are their own explanation and carry no detail.
   std::string message = text.detail.empty() ? std::string(error.what()) : std::move(text.detail);
-  return {database != nullptr ? database->gdscode() : 0, std::move(message), std::move(text.explanation)};
+  return {database != nullptr ? database->gdscode() : 0, std::move(message), std::move(text.explanation),
+          dynamic_cast<const EmbeddedEngineMissing*>(&error) != nullptr};
 }
 
 std::string KeyText(const RowKey& key) {

@@ -31,6 +31,7 @@ struct ClientReason {
   std::intptr_t gdscode = 0;
   std::string message;
   std::string explanation;
+  bool engine_missing = false;  // the failure was EmbeddedEngineMissing
   bool operator==(const ClientReason&) const = default;
 };
 ClientReason ReasonOf(const std::exception& error);

@@ -132,9 +132,12 @@ std::string UnopenedPiece(const RunSummary& summary) {
   const int n = summary.databases_not_opened;
   if (n == 0) return {};
   std::string text = std::to_string(n) + (n == 1 ? " que não pôde ser aberto" : " que não puderam ser abertos");
-  if (summary.databases_not_answering > 0) {
-    text += " (" + std::to_string(summary.databases_not_answering) + " sem resposta)";
+  std::string notes;
+  if (summary.databases_not_answering > 0) notes = std::to_string(summary.databases_not_answering) + " sem resposta";
+  if (summary.databases_without_engine > 0) {
+    notes += (notes.empty() ? "" : "; ") + std::string("o motor embutido do Firebird não está instalado");
   }
+  if (!notes.empty()) text += " (" + notes + ")";
   return text;
 }
 
@@ -193,7 +196,11 @@ void RunSummary::Count(const RunEvent& event) {
     case RunEventKind::Divergent: ++divergent; return;
     case RunEventKind::Damaged: ++damaged; break;
     case RunEventKind::NotAnswering: ++databases_not_answering; [[fallthrough]];
-    case RunEventKind::NotOpened: ++databases_not_opened; reasons.push_back(event); return;
+    case RunEventKind::NotOpened:
+      ++databases_not_opened;
+      if (event.reason.engine_missing) ++databases_without_engine;
+      reasons.push_back(event);
+      return;
   }
   const auto same_kind = std::count_if(reasons.begin(), reasons.end(),
                                        [&](const RunEvent& kept) { return kept.kind == event.kind; });

@@ -44,6 +44,7 @@ struct RunSummary {
   long damaged = 0;
   int databases_scanned = 0;
   int databases_not_opened = 0;      // the run log's error lines for a backup that cannot be opened
+  int databases_without_engine = 0;  // of them, backups the embedded engine was missing for
   int databases_not_answering = 0;   // of them, station folders that did not answer in time
   int databases_without_orders = 0;  // opened, but no order of the period
   // The live database's monitoring tables could not be read, so the run

@@ -173,6 +173,25 @@ TEST(RunSummaryText, ReasonsTellWhatFailedWhereAndTheClientsMessageIndented) {
   EXPECT_EQ(ReasonsText(RunSummary{}), "");
 }
 
+// Backups that could not be opened because the embedded engine is missing
+// say so once in the summary, whatever else failed to open beside them.
+TEST(RunSummaryCount, BackupsWithoutTheEmbeddedEngineAreToldInTheSummary) {
+  RunSummary summary;
+  summary.databases_scanned = 3;
+  for (const char* backup : {"C:\\Norbiqua\\Bkpped\\norbiqua.bd", "\\\\CAIXA2\\norbiqua\\Bkpped\\norbiqua.bd"}) {
+    RunEvent event = Event(RunEventKind::NotOpened, nullptr, "");
+    event.backup = backup;
+    event.reason.engine_missing = true;
+    summary.Count(event);
+  }
+  summary.Count(Event(RunEventKind::NotAnswering, nullptr, ""));
+  EXPECT_EQ(summary.databases_without_engine, 2);
+  EXPECT_EQ(SummaryLine(summary),
+            "Nenhum registro restaurado. Bancos de backup: 3 rastreados, 3 que não puderam ser abertos (1 sem "
+            "resposta; o motor embutido do Firebird não está instalado).");
+  EXPECT_TRUE(summary.Incomplete());
+}
+
 TEST(RunSummaryCount, IncompleteWhenSomethingTheBackupsHoldDidNotArrive) {
   struct Case {
     const char* name;
