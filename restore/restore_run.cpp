@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <exception>
 
 #include "backup_queries.h"
@@ -204,7 +205,14 @@ RunOutcome RestoreEngine::RestoreRun(const Period& period, RunMode mode, std::st
   if (mode == RunMode::Preview || !history_) return RecordedRun(period, mode, stop, nullptr);
   RecordHead head{PeriodText(period), MachineName(), UserName(), std::time(nullptr),
                   VORLACIM_VERSION};
-  RunRecord record(HistoryFolder(), std::move(head));
+  std::optional<RunRecord> made;
+  try {
+    made.emplace(HistoryFolder(), std::move(head));
+  } catch (const std::exception& unmapped) {
+    // A folder the drive map does not place: the run goes on without it.
+    made.emplace("O histórico não foi gravado: " + std::string(unmapped.what()));
+  }
+  RunRecord& record = *made;
   RecordEnd end;
   RunOutcome outcome;
   try {
@@ -224,7 +232,7 @@ RunOutcome RestoreEngine::RestoreRun(const Period& period, RunMode mode, std::st
   record.Entries(log_.Entries());
   end.end = std::time(nullptr);
   record.Finish(end);
-  RemoveOldRecords(HistoryFolder(), settings_.history.keep_days, end.end);
+  if (!record.Folder().empty()) RemoveOldRecords(record.Folder(), settings_.history.keep_days, end.end);
   outcome.history_log = record.LogFile();
   outcome.history_sheet = record.SheetFile();
   outcome.history_problem = record.Problem();

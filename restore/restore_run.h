@@ -99,6 +99,7 @@ class RestoreEngine {
 
   std::filesystem::path StationsFile() const;
   std::filesystem::path ErrorLogFile() const;
+  // Throws UnmappedPathError where the drive map does not place it.
   std::filesystem::path HistoryFolder() const;
 
  private:

@@ -62,7 +62,7 @@ std::string RecordHeadBlock(const RecordHead& head, const RecordEnd* end, Record
   return block;
 }
 
-RunRecord::RunRecord(const std::filesystem::path& folder, RecordHead head) : head_(std::move(head)) {
+RunRecord::RunRecord(const std::filesystem::path& folder, RecordHead head) : head_(std::move(head)), folder_(folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {

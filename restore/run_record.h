@@ -66,6 +66,9 @@ class RunRecord {
   // Creates the folder when missing and the two files, named for the start
   // and the machine, readable and writable by their owner alone.
   RunRecord(const std::filesystem::path& folder, RecordHead head);
+  // A record that cannot be made (its folder has no place here): it writes
+  // nothing, and Problem() is `problem`.
+  explicit RunRecord(std::string problem) : problem_(std::move(problem)) {}
   RunRecord(const RunRecord&) = delete;
   RunRecord& operator=(const RunRecord&) = delete;
 
@@ -77,6 +80,7 @@ class RunRecord {
   void Finish(const RecordEnd& end);
 
   const std::string& Problem() const { return problem_; }
+  const std::filesystem::path& Folder() const { return folder_; }
   const std::filesystem::path& LogFile() const { return log_file_; }
   const std::filesystem::path& SheetFile() const { return sheet_file_; }
 
@@ -87,6 +91,7 @@ class RunRecord {
   void RewriteHead(const RecordEnd& end);
 
   RecordHead head_;
+  std::filesystem::path folder_;
   std::filesystem::path log_file_;
   std::filesystem::path sheet_file_;
   FilePtr log_;

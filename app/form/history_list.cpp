@@ -9,8 +9,19 @@ std::string OutcomeText(RecordOutcome outcome, bool in_progress) {
   return std::string(OutcomeName(outcome));
 }
 
+void HistoryList::SetFolderOf(const RestoreEngine& engine) {
+  try {
+    folder_ = engine.HistoryFolder();
+    unplaced_.clear();
+  } catch (const std::exception& unmapped) {
+    folder_.clear();
+    unplaced_ = unmapped.what();
+  }
+}
+
 void HistoryList::Load(bool run_going) {
   rows_.clear();
+  if (!unplaced_.empty()) return;
   bool newest = true;
   for (const PastRun& run : ReadPastRuns(folder_)) {
     HistoryRow row;
@@ -29,6 +40,7 @@ void HistoryList::Load(bool run_going) {
 }
 
 std::string HistoryList::Heading() const {
+  if (!unplaced_.empty()) return "O histórico não pode ser lido: " + unplaced_;
   const std::string folder = Utf8FromPath(folder_);
   if (rows_.empty()) return "Nenhuma restauração registrada em " + folder + ".";
   const std::string count = rows_.size() == 1 ? "1 restauração" : std::to_string(rows_.size()) + " restaurações";

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "restore_run.h"
 #include "run_history.h"
 
 // The list of past runs that the "Histórico" button opens, without its
@@ -36,6 +37,9 @@ struct HistoryRow {
 class HistoryList {
  public:
   void SetFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+  // The engine's history folder; one the drive map does not place is told
+  // by Heading() instead of a list.
+  void SetFolderOf(const RestoreEngine& engine);
   const std::filesystem::path& Folder() const { return folder_; }
 
   // Reads the folder again. While `run_going`, the newest record without an
@@ -52,6 +56,7 @@ class HistoryList {
 
  private:
   std::filesystem::path folder_;
+  std::string unplaced_;  // why the folder has no place here (UTF-8)
   std::vector<HistoryRow> rows_;
 };
 

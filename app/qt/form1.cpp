@@ -194,7 +194,7 @@ void TForm1::SetEngine(RestoreEngine* engine) {
   backend_.reset();
   if (engine != nullptr) {
     backend_ = std::make_unique<form::EngineBackend>(*engine);
-    form_.History().SetFolder(engine->HistoryFolder());
+    form_.History().SetFolderOf(*engine);
     form_.SetBackend(backend_.get());
     // Called on the worker: the reports are taken on the window's thread.
     form_.Runs()->SetWake([this] {

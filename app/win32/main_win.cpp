@@ -49,7 +49,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   vorlacim::TDM dm(settings);
   vorlacim::RestoreEngine engine(dm, settings);
   vorlacim::form::EngineBackend backend(engine);
-  vorlacim::win::MainWindow window(backend, engine.HistoryFolder());
+  vorlacim::win::MainWindow window(backend, engine);
   if (!window.Create(instance, show)) return 1;
   return window.Loop();
 }

@@ -116,9 +116,9 @@ bool OfThisProcess(HWND window) {
 
 }  // namespace
 
-MainWindow::MainWindow(form::RunBackend& backend, std::filesystem::path history_folder) {
+MainWindow::MainWindow(form::RunBackend& backend, const RestoreEngine& engine) {
   form_.SetBackend(&backend);
-  form_.History().SetFolder(std::move(history_folder));
+  form_.History().SetFolderOf(engine);
 }
 
 MainWindow::~MainWindow() {

@@ -21,8 +21,8 @@ namespace vorlacim::win {
 // each of the form's updates says, and shows the form's texts and flags.
 class MainWindow : private form::FormView {
  public:
-  // `history_folder`: where the runs' records are, for the Histórico list.
-  MainWindow(form::RunBackend& backend, std::filesystem::path history_folder);
+  // `engine`: where the runs' records are, for the Histórico list.
+  MainWindow(form::RunBackend& backend, const RestoreEngine& engine);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

@@ -194,6 +194,21 @@ TEST_F(HistoryTest, ARefusedRunLeavesItsRecordToo) {
   EXPECT_EQ(FileBytes(runs[0].log_file), "");
 }
 
+// Where the program does not run on Windows, a history folder on a drive
+// the map does not place cannot be written: the run completes all the same.
+TEST_F(HistoryTest, AFolderTheDriveMapDoesNotPlaceIsToldAndTheRunCompletes) {
+  if (kRunsOnWindows) GTEST_SKIP() << "every drive is the system's own";
+  InsertTypicalOrder(LocalBackup());
+  settings_.history.folder = "Q:\\Historico";
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  EXPECT_EQ(run.outcome->summary.Restored(), 5);
+  EXPECT_TRUE(run.outcome->error_log_written);
+  EXPECT_TRUE(run.outcome->history_problem.starts_with("O histórico não foi gravado: ")) << run.outcome->history_problem;
+  EXPECT_NE(run.outcome->history_problem.find("Q:"), std::string::npos) << run.outcome->history_problem;
+  EXPECT_TRUE(run.outcome->history_sheet.empty());
+}
+
 TEST_F(HistoryTest, AtTheEndOfARunRecordsOlderThanTheKeptDaysGo) {
   settings_.history.keep_days = 30;
   const fs::path folder = HistoryFolder();
