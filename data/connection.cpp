@@ -83,6 +83,15 @@ void Connection::Disconnect() {
   if (impl_) impl_->Drop();
 }
 
+void Connection::DropIfGone() {
+  if (!Connected()) return;
+  const char items[] = {isc_info_attachment_id, isc_info_end};
+  char answer[32];
+  fb::Status status;
+  isc_database_info(status, impl_->db.get(), sizeof items, items, sizeof answer, answer);
+  if (status.failed()) impl_->Drop();
+}
+
 ResultSet Connection::Select(std::string_view sql) {
   return Attached(sql, {}, [&](const std::string& text) { return impl_->RunSelect(text); });
 }

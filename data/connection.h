@@ -45,6 +45,10 @@ class Connection {
   bool Connected() const;
   void Connect();     // throws DatabaseError or UnmappedPathError
   void Disconnect();  // never throws
+  // Asks the server one question that runs no statement, so the trace stays
+  // as it is; an attachment that does not answer is dropped, so that the next
+  // call attaches anew. Never throws.
+  void DropIfGone();
 
   // Runs a query and fetches every row, BLOBs whole. Read committed: one
   // read-only transaction of the attachment serves every query and sees

@@ -373,6 +373,10 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
       if (!live_pointed) {
         Repoint(dm_.SQLConnection1, settings_.live_database);
         live_pointed = true;
+      } else {
+        // A live server restarted since the last backup: attach anew
+        // rather than fail this backup's first order.
+        dm_.SQLConnection1.DropIfGone();
       }
       stopped = RestoreOrders(*cursor, stop, ctx, progress);
       reads_taken_ahead_ += reader.TakenAhead();
