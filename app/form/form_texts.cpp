@@ -53,10 +53,8 @@ std::string EndText(const RunOutcome& outcome) {
   }
   const std::string ended = outcome.stopped ? "Restauração interrompida pelo operador" : "Restauração concluída";
   const std::string file = Utf8FromPath(outcome.error_log_file);
-  // A record that could not be kept is told once, after the log file.
-  const std::string history = outcome.history_problem.empty() ? "" : ". " + outcome.history_problem;
-  if (outcome.error_log_written) return ended + ". Log gravado em " + file + history;
-  return ended + ", mas o log não foi gravado em " + file + ": " + outcome.error_log_problem + history;
+  if (outcome.error_log_written) return ended + ". Log gravado em " + file;
+  return ended + ", mas o log não foi gravado em " + file + ": " + outcome.error_log_problem;
 }
 
 std::string FailureStatus(RunMode mode, std::string_view explanation) {

@@ -169,6 +169,8 @@ void RestoreForm::TakeEnding(RunEnding& ending, Update& update) {
     if (!outcome.stopped) progress_ = kProgressSteps;
     status_ = EndText(outcome);
     summary_ = SummaryRows(outcome.summary);
+    // A record the history could not keep is told once, in red, under the counts.
+    if (!outcome.history_problem.empty()) summary_.push_back({{SummaryPiece::Look::Alarm, outcome.history_problem}});
     details_ = SummaryDetails(outcome.summary);
     EndRun(update, true);
     return;

@@ -52,6 +52,7 @@ class FakeBackend : public RunBackend {
     if (mode == RunMode::Restore) {
       outcome.error_log_file = "/c/norbiqua/ErrosDoVorlacim.txt";
       outcome.error_log_written = true;
+      outcome.history_problem = history_problem_;
     }
     return outcome;
   }
@@ -83,6 +84,7 @@ class FakeBackend : public RunBackend {
   std::atomic<std::chrono::steady_clock::duration> elapsed_{std::chrono::steady_clock::duration::zero()};
   std::string failure_;  // set before the run: it ends on this failure
   std::string refusal_;  // set before the run: it is refused with this text before it begins
+  std::string history_problem_;  // set before the run: its record could not be kept
   int folder_clears_ = 0;
 
  private:
@@ -482,6 +484,19 @@ TEST_F(RestoreFormTest, CloseQuestionAnsweredNaoLeavesTheRunGoing) {
 }
 
 // The list of past runs opens during a run as well, and the run goes on.
+// A history folder that could not be written: the run completed, and the
+// summary says so once, in red, under the counts.
+TEST_F(RestoreFormTest, ARecordNotKeptIsToldOnceInTheSummary) {
+  backend.history_problem_ = "O histórico não foi gravado em /c/norbiqua/Vorlacim/Historico: permissão negada";
+  StartHeld();
+  backend.Release();
+  EXPECT_EQ(form.AwaitEnding().finished, true);
+  ASSERT_FALSE(form.Summary().empty());
+  EXPECT_EQ(form.Summary().back(), (SummaryRow{{SummaryPiece::Look::Alarm, backend.history_problem_}}));
+  EXPECT_EQ(form.Status().find("histórico"), std::string::npos) << form.Status();
+  EXPECT_EQ(form.Status().rfind("Restauração concluída", 0), 0u) << form.Status();
+}
+
 TEST_F(RestoreFormTest, HistoryOpensDuringARunAndTheRunGoesOn) {
   StartHeld();
   RecordingView view(false);
