@@ -111,11 +111,15 @@ long RowsOf(const GeneratedOrder& o) {
 
 // The settings file `name` in opt.dir, drive C being opt.dir/c.
 void WriteSettings(const Options& opt, const std::string& name) {
-  std::ofstream(opt.dir / name)
+  {
+    std::ofstream(opt.dir / name)
       << "[SQLConnection1]\nUser_Name=SYSDBA\nPassword=" << opt.password
       << "\n[SQLConnection2]\nUser_Name=SYSDBA\n[Databases]\nLive=127.0.0.1/" << opt.port
       << ":C:\\norbiqua\\dados\\norbiqua.bd\n[Aliases]\nNORBIQUA=C:\\norbiqua\\dados\n[Drives]\nC="
       << (opt.dir / "c").string() << "\n";
+  }
+  // It holds a password: readable by others, the programs would warn about it.
+  fs::permissions(opt.dir / name, fs::perms::others_read, fs::perm_options::remove);
 }
 
 void WriteSettings(const fs::path& dir, const Options& opt) {

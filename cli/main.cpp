@@ -223,6 +223,9 @@ int main(int argc, char** argv) {
     std::cerr << "vorlacim-cli: " << e.what() << '\n';
     return 2;
   }
+  if (const std::string warning = ReadablePasswordWarning(settings); !warning.empty()) {
+    std::cerr << "vorlacim-cli: " << warning << '\n';
+  }
 
   // A trace asked for and not possible is a usage fault, told before the run.
   std::unique_ptr<SqlTrace> trace;

@@ -32,6 +32,7 @@ struct ParseState {
   Settings* settings;
   std::string error;  // the first problem found
   std::string shown;  // a text of the line the problem names, shown only when safe
+  bool sets_password = false;
 };
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -116,6 +117,7 @@ bool Apply(ParseState& state, std::string_view section, std::string_view key,
           return false;
         }
         (n == 0 ? s.live_params : s.backup_params).Set(known, value);
+        if (EqualsIgnoreCase(known, "Password")) state.sets_password = true;
         return true;
       }
     }
@@ -256,7 +258,7 @@ Settings LoadSettings(const std::filesystem::path& file) {
   if (in.bad()) throw SettingsError(where + ": não foi possível ler o arquivo");
   const std::string text = buffer.str();
 
-  ParseState state{&settings, {}, {}};
+  ParseState state{&settings, {}, {}, false};
   if (const std::size_t line = ParseSettingsText(text, state)) {
     std::string message = state.error;
     // The line's text is shown unless it could be a password written in the wrong place.
@@ -267,7 +269,17 @@ Settings LoadSettings(const std::filesystem::path& file) {
     throw SettingsError(where + ":" + std::to_string(line) + ": " + message);
   }
   settings.source = file;
+  settings.password_readable_by_others =
+      !kRunsOnWindows && state.sets_password &&
+      (status.permissions() & std::filesystem::perms::others_read) != std::filesystem::perms::none;
   return settings;
+}
+
+std::string ReadablePasswordWarning(const Settings& settings) {
+  if (!settings.password_readable_by_others) return {};
+  const std::string file = Utf8FromPath(settings.source);
+  return "aviso: qualquer usuário deste computador pode ler o arquivo de configuração " + file +
+         ", que guarda a senha do banco de dados (chmod o-r " + file + " o deixa só para o dono e o grupo)";
 }
 
 std::filesystem::path DefaultSettingsPath() {

@@ -42,7 +42,14 @@ struct Settings {
   HistorySettings history;                          // [Historico] Pasta, ManterDias
   StationSettings stations;                         // [Estacoes] TempoLimite
   std::filesystem::path source;                     // the file read; empty for defaults
+  // The file sets a password and every user of this machine may read it
+  // (POSIX; on Windows the folder's rights decide).
+  bool password_readable_by_others = false;
 };
+
+// The warning the programs print once on standard error for such a file
+// (UTF-8, without the program's name); empty for any other.
+std::string ReadablePasswordWarning(const Settings& settings);
 
 // A malformed file, an unknown section or key, or a relative drive folder.
 // The message names the file and the line.

@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
     QMessageBox::critical(nullptr, QString::fromUtf8(vorlacim::form::kTitle), QString::fromUtf8(e.what()));
     return 2;
   }
+  if (const std::string warning = vorlacim::ReadablePasswordWarning(settings); !warning.empty()) {
+    std::fprintf(stderr, "vorlacim: %s\n", warning.c_str());
+  }
 
   vorlacim::app::TForm1 form;
   vorlacim::TDM dm(settings);

@@ -28,6 +28,36 @@ void ExpectDefaults(const Settings& s) {
   EXPECT_EQ(s.stations.answer_seconds, 5);
 }
 
+// Only a file that sets a password and that every user may read is told.
+TEST(LoadSettingsTest, TellsAPasswordEveryoneMayRead) {
+  if (kRunsOnWindows) GTEST_SKIP() << "the folder's rights decide there";
+  using fs::perms;
+  const perms installed = perms::owner_read | perms::owner_write | perms::group_read;
+  struct Case {
+    const char* name;
+    std::string text;
+    perms mode;
+    bool told;
+  } cases[] = {
+      {"password, readable by everyone", "[SQLConnection1]\nPassword=segredo\n", installed | perms::others_read, true},
+      {"backup password, readable by everyone", "[SQLConnection2]\npassword=x\n", installed | perms::others_read,
+       true},
+      {"password, as the package installs it", "[SQLConnection1]\nPassword=segredo\n", installed, false},
+      {"no password, readable by everyone", "[Aliases]\nNORBIQUA=C:\\d\n", installed | perms::others_read, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const auto file = dir.Write("v.ini", c.text);
+    fs::permissions(file, c.mode);
+    const Settings s = LoadSettings(file);
+    EXPECT_EQ(s.password_readable_by_others, c.told);
+    const std::string warning = ReadablePasswordWarning(s);
+    EXPECT_EQ(warning.empty(), !c.told) << warning;
+    EXPECT_EQ(warning.find("segredo"), std::string::npos);
+  }
+}
+
 TEST(LoadSettingsTest, MissingFileGivesDefaults) {
   TempFolder dir;
   const Settings s = LoadSettings(dir.path() / "nao-existe.ini");

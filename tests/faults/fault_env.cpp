@@ -176,6 +176,8 @@ std::filesystem::path Pharmacy::WriteConfig(const std::string& alias_folder, con
       << (live.empty() ? live_host + ":C:\\norbiqua\\dados\\norbiqua.bd" : live)
       << "\n[Aliases]\nNORBIQUA=" << alias_folder << "\n[Drives]\n";
   for (const auto& [drive, folder] : drives_.entries) out << drive << "=" << folder.string() << "\n";
+  // It holds a password: readable by others, it would be warned about.
+  std::filesystem::permissions(file, std::filesystem::perms::others_read, std::filesystem::perm_options::remove);
   return file;
 }
 

@@ -55,6 +55,8 @@ class CliTest : public RestoreFixture {
         << "\n[Aliases]\nNORBIQUA=" << settings_.alias_folder << "\n[Drives]\n";
     for (const auto& [drive, folder] : settings_.drives.entries) out << drive << "=" << folder.string() << "\n";
     out << extra;
+    // It holds a password: readable by others, it would be warned about.
+    std::filesystem::permissions(file, std::filesystem::perms::others_read, std::filesystem::perm_options::remove);
     return file;
   }
 
@@ -117,6 +119,36 @@ TEST_F(CliTest, TraceFileIsTheOwnersAloneWhenNew) {
 
 // What a run here leaves behind, the next program on the same backup meets: a
 // preview from the command line after the window's (or any engine's) run.
+// A settings file holds the database password: one that every user may
+// read is warned about once, and the run goes on; the group's members may
+// read it, as the package installs it.
+TEST_F(CliTest, SettingsFileWithAPasswordReadableByEveryoneIsWarnedOnce) {
+  InsertTypicalOrder(LocalBackup());
+  using std::filesystem::perms;
+  const perms owner = perms::owner_read | perms::owner_write;
+  struct Case {
+    const char* name;
+    perms mode;
+    bool warned;
+  } cases[] = {
+      {"readable by everyone", owner | perms::group_read | perms::others_read, true},
+      {"readable by the group", owner | perms::group_read, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto config = WriteConfig();  // it sets the password
+    std::filesystem::permissions(config, c.mode);
+    const CliResult r = Cli({"--config", config.string(), "--simular", "01/02/24", "15/02/24"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string warning = "vorlacim-cli: aviso: qualquer usuário deste computador pode ler o arquivo de "
+                                "configuração " + config.string() + ", que guarda a senha do banco de dados";
+    int warnings = 0;
+    for (auto at = r.err.find(warning); at != std::string::npos; at = r.err.find(warning, at + 1)) ++warnings;
+    EXPECT_EQ(warnings, c.warned ? 1 : 0) << r.err;
+    EXPECT_EQ(r.err.find("plovudrin"), std::string::npos);
+  }
+}
+
 TEST_F(CliTest, SecondProgramOpensTheBackupARunHereScanned) {
   InsertTypicalOrder(LocalBackup());
   TDM dm(settings_);

@@ -75,6 +75,8 @@ class InterruptTest : public RestoreFixture {
         << settings_.backup_params.Get("User_Name") << "\n[Databases]\nLive=" << settings_.live_database
         << "\n[Aliases]\nNORBIQUA=" << settings_.alias_folder << "\n[Drives]\n";
     for (const auto& [drive, folder] : settings_.drives.entries) out << drive << "=" << folder.string() << "\n";
+    // It holds a password: readable by others, it would be warned about.
+    std::filesystem::permissions(config_, std::filesystem::perms::others_read, std::filesystem::perm_options::remove);
   }
 
   struct Ended {
