@@ -159,7 +159,11 @@ TEST(StationFaults, FolderThatNeverAnswersCostsTheLimitOnce) {
   EXPECT_NE(r.err.find("4 rastreados, 1 sem pedidos no período, 2 que não puderam ser abertos (2 sem resposta)."),
             std::string::npos)
       << r.err;
-  const std::string asked = ReadFileBytes(requests);
+  // Up to the first interrupt: the leak checker of a sanitized build stops
+  // the waiting thread at exit, which fails its question and lets it go on.
+  std::string asked = ReadFileBytes(requests);
+  asked = asked.substr(0, asked.find(" interrupt\n"));
+  asked = asked.substr(0, asked.rfind('\n') + 1);
   EXPECT_EQ(std::count(asked.begin(), asked.end(), '\n'), 1) << "one question, and nothing after it:\n" << asked;
   for (const Table* t : AllTables()) EXPECT_EQ(LiveCount(p, std::string(t->name)), 1) << t->name;
 }

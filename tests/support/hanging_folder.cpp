@@ -3,7 +3,8 @@
 // Runs PROGRAM in a private mount namespace where MOUNTPOINT is a FUSE folder
 // that takes every request and never answers it, as the share of a station
 // switched off does. Each request the kernel sends is written to REQUEST_LOG
-// as one line "opcode name" (the name for a LOOKUP). Exits with PROGRAM's status, 128 + the signal
+// as one line "opcode name" (the name for a LOOKUP; "interrupt" for an
+// interrupt, which is failed). Exits with PROGRAM's status, 128 + the signal
 // that ended it, or 77 when this system cannot make such a folder (no
 // /dev/fuse, no right to mount).
 #include <fcntl.h>
@@ -73,6 +74,10 @@ void TakeRequests(int fuse, const char* log_file) {
       continue;
     }
     if (in.opcode == FUSE_INTERRUPT) {
+      // Logged, so that a reader can tell the questions a stopped thread
+      // asks after its first one failed (a leak checker stops every thread
+      // at exit) from the program's own.
+      log << in.opcode << " interrupt\n" << std::flush;
       fuse_interrupt_in interrupt;
       std::memcpy(&interrupt, buffer.data() + sizeof in, sizeof interrupt);
       fuse_out_header failed{};
