@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -16,6 +18,7 @@
 #include "client_library.h"
 #include "console.h"
 #include "data_module.h"
+#include "error_log_file.h"
 #include "failure.h"
 #include "failure_text.h"
 #include "file_system.h"
@@ -148,16 +151,18 @@ int ListHistory(const vorlacim::Settings& settings, int count) {
 
 
 // While the run goes on: a statement that keeps it waiting for more than two
-// seconds is told once on standard error.
+// seconds is told once on standard error, and so is a stop asked while one
+// waits, which the run can only take when the database answers.
 class WaitWatch {
  public:
-  explicit WaitWatch(const vorlacim::RestoreEngine& engine)
-      : thread_([this, &engine](std::stop_token stop) { Watch(engine, stop); }) {}
+  WaitWatch(const vorlacim::RestoreEngine& engine, std::stop_token interrupt)
+      : thread_([this, &engine, interrupt](std::stop_token stop) { Watch(engine, interrupt, stop); }) {}
 
  private:
-  void Watch(const vorlacim::RestoreEngine& engine, std::stop_token stop) {
+  void Watch(const vorlacim::RestoreEngine& engine, const std::stop_token& interrupt, const std::stop_token& stop) {
     std::chrono::steady_clock::duration last{};
     bool told = false;
+    bool stop_told = false;
     while (!stop.stop_requested()) {
       const auto elapsed = engine.StatementElapsed();
       if (elapsed < last) told = false;  // another statement
@@ -167,10 +172,49 @@ class WaitWatch {
         std::cerr << notice << '\n' << std::flush;
         told = true;
       }
+      if (!stop_told && !notice.empty() && interrupt.stop_requested()) {
+        std::cerr << vorlacim::kStopWhileWaiting
+                  << " Ctrl+C de novo encerra já, e o pedido atual pode ficar incompleto.\n"
+                  << std::flush;
+        stop_told = true;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
   std::jthread thread_;
+};
+
+// Until it goes, a second interrupt leaves the run log so far in the
+// error-log file (a preview writes none), closed as a stopped run closes,
+// and the summary so far on standard error.
+class LastWordsOfTheRun {
+ public:
+  LastWordsOfTheRun(const vorlacim::Interrupts& interrupts, vorlacim::RestoreEngine& engine, bool preview,
+                    const std::function<vorlacim::RunSummary()>& so_far)
+      : interrupts_(interrupts) {
+    interrupts_.SetLastWords([&engine, preview, so_far] {
+      const std::vector<std::string> entries =
+          engine.Log().CloseWith({"   ", "  Procedimento interrompido pelo operador"});
+      std::fflush(stdout);
+      if (!preview) {
+        try {
+          vorlacim::WriteErrorLogFile(engine.ErrorLogFile(), entries);
+        } catch (const std::exception& e) {
+          std::cerr << "vorlacim-cli: o arquivo de log não foi gravado: " << e.what() << '\n';
+        }
+      }
+      vorlacim::RunSummary summary = so_far();
+      summary.stopped = true;
+      std::cerr << "Resumo até a interrupção: " << vorlacim::SummaryLine(summary) << '\n'
+                << vorlacim::ReasonsText(summary, "  ") << std::flush;
+    });
+  }
+  ~LastWordsOfTheRun() { interrupts_.SetLastWords({}); }
+  LastWordsOfTheRun(const LastWordsOfTheRun&) = delete;
+  LastWordsOfTheRun& operator=(const LastWordsOfTheRun&) = delete;
+
+ private:
+  const vorlacim::Interrupts& interrupts_;
 };
 
 }  // namespace
@@ -255,10 +299,18 @@ int main(int argc, char** argv) {
       engine.SetLiteralInserts(true);
     }
     engine.Log().SetSink(PrintEntry);
-    engine.SetProgress([&so_far](const RunProgress& progress) { so_far = progress.summary; });
+    std::mutex so_far_mutex;  // the progress writes it, a second interrupt reads it
+    engine.SetProgress([&](const RunProgress& progress) {
+      const std::lock_guard lock(so_far_mutex);
+      so_far = progress.summary;
+    });
     interrupts.KeepClientConnections();
     const RunOutcome outcome = [&] {
-      const WaitWatch watch(engine);
+      const LastWordsOfTheRun last_words(interrupts, engine, options.preview, [&] {
+        const std::lock_guard lock(so_far_mutex);
+        return so_far.value_or(RunSummary{});
+      });
+      const WaitWatch watch(engine, interrupts.Stop());
       return engine.RestoreRun(period, options.preview ? RunMode::Preview : RunMode::Restore, interrupts.Stop());
     }();
     std::cerr << (outcome.stopped           ? "Resumo até a interrupção: "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <stop_token>
 
 namespace vorlacim {
@@ -29,8 +31,18 @@ class Interrupts {
   // ready to report a failure; throws DatabaseError if the client refuses.
   void KeepClientConnections() const;
 
+  // What a later interrupt does on the interrupts' thread just before it
+  // ends the process (the run log so far to its file, the summary so far):
+  // it must not wait for the run's thread, which may be blocked in the
+  // database. An empty function clears it.
+  void SetLastWords(std::function<void()> words) const;
+
+  // The last words as they stand, shared with the interrupts' thread.
+  struct LastWords;
+
  private:
   std::stop_source stop_;
+  std::shared_ptr<LastWords> last_words_;
 };
 
 }  // namespace vorlacim

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "interrupts.h"
+#include "last_words.h"
 
 namespace vorlacim {
 namespace {
@@ -24,16 +25,17 @@ sigset_t Taken() {
 // too: no handler runs, neither ours nor the client's, and a thread of ours
 // takes them as they come. It holds its own share of the stop source, so it
 // can outlive main.
-Interrupts::Interrupts() {
+Interrupts::Interrupts() : last_words_(std::make_shared<LastWords>()) {
   const sigset_t set = Taken();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread([stop = stop_, set]() mutable {
+  std::thread([stop = stop_, set, last_words = last_words_]() mutable {
     int taken = 0;
     while (sigwait(&set, &taken) != 0) {
     }
     stop.request_stop();
     while (sigwait(&set, &taken) != 0) {
     }
+    last_words->Say();
     _exit(128 + taken);
   }).detach();
 }

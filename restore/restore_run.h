@@ -52,6 +52,12 @@ struct RunOutcome {
 // run waiting for more than two seconds, the seconds counting; empty before.
 std::string WaitNotice(std::chrono::steady_clock::duration elapsed);
 
+// What the operator is told (UTF-8) when a stop was asked while a statement
+// has been waiting for more than two seconds: the run stops only when the
+// database answers. The command line adds what a second Ctrl+C does.
+inline constexpr const char* kStopWhileWaiting =
+    "Interrompendo: aguardando o banco de dados concluir o comando atual.";
+
 // A preview does everything a run does but the INSERTs, heads its run log
 // with a line no run writes, and neither writes nor replaces the error-log
 // file.

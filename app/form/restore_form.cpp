@@ -154,6 +154,8 @@ Update RestoreForm::Poll() {
     TakeEnding(*reports.ending, update);
   } else if (Running()) {
     waiting_ = WaitText(worker_->Backend().StatementElapsed());
+    // A stop asked meanwhile waits for the database too, and says so.
+    if (waiting_ && state_ != RunState::Running) waiting_ = kStopWhileWaiting;
   }
   return update;
 }

@@ -87,14 +87,27 @@ CliProcess::~CliProcess() {
 
 bool CliProcess::WaitForOutput(const std::function<bool(const std::string&)>& ready,
                                std::chrono::seconds limit) {
+  return WaitFor(out_file_, ready, limit);
+}
+
+bool CliProcess::WaitForError(const std::function<bool(const std::string&)>& ready,
+                              std::chrono::seconds limit) {
+  return WaitFor(err_file_, ready, limit);
+}
+
+void CliProcess::Signal(int signal_number) const { ::kill(pid_, signal_number); }
+
+bool CliProcess::WaitFor(const std::filesystem::path& file, const std::function<bool(const std::string&)>& ready,
+                         std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (ready(ReadFileBytes(out_file_))) return true;
+    if (ready(ReadFileBytes(file))) return true;
+    if (finished_raw_) return false;
     int raw = 0;
     if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
       // Ended already: put the status back for Wait by keeping it here.
       finished_raw_ = raw;
-      return ready(ReadFileBytes(out_file_));
+      return ready(ReadFileBytes(file));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -38,11 +38,17 @@ class CliProcess {
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
 
-  // Polls `ready` with the output so far until it holds or the child ends.
+  // Polls `ready` with the standard output (or error) so far until it holds
+  // or the child ends.
   bool WaitForOutput(const std::function<bool(const std::string&)>& ready, std::chrono::seconds limit);
+  bool WaitForError(const std::function<bool(const std::string&)>& ready, std::chrono::seconds limit);
+  void Signal(int signal_number) const;
   CliResult Wait(std::chrono::seconds limit);
 
  private:
+  bool WaitFor(const std::filesystem::path& file, const std::function<bool(const std::string&)>& ready,
+               std::chrono::seconds limit);
+
   pid_t pid_ = -1;
   std::optional<int> finished_raw_;  // wait status taken while polling
   std::filesystem::path out_file_, err_file_;

@@ -30,8 +30,10 @@ class OwnServer {
 
   std::string Host() const { return "127.0.0.1/" + port_; }
   bool Start() { return Script("start"); }
+  // SIGSTOP holds the server as a hung machine would, SIGCONT lets it go on.
+  void Signal(int signal_number) { ::kill(Pid(), signal_number); }
   void Kill() {
-    const pid_t pid = static_cast<pid_t>(std::stol(ReadFileBytes(dir_.path() / "root" / "firebird.pid")));
+    const pid_t pid = Pid();
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     // Gone once nothing but a zombie (or nothing) is left.
     for (int i = 0; i < 500; ++i) {
@@ -43,6 +45,7 @@ class OwnServer {
   }
 
  private:
+  pid_t Pid() const { return static_cast<pid_t>(std::stol(ReadFileBytes(dir_.path() / "root" / "firebird.pid"))); }
   bool Script(const std::string& action) {
     const std::string command = "VORLACIM_TEST_FB_PORT=" + port_ + " VORLACIM_TEST_FB_PASSWORD='" + ServerPassword() +
                                 "' '" VORLACIM_SOURCE_DIR "/scripts/fbserver' " + action + " '" +
@@ -263,6 +266,54 @@ TEST(LiveServerRestarted, BetweenTwoBackupDatabasesTheRunGoesOn) {
               backups[0].tables.at(name).size() + backups[1].tables.at(name).size())
         << name;
   }
+}
+
+// The live server hangs in the middle of a run. The first Ctrl+C is
+// answered at once, though the run can only stop when the server answers;
+// the second ends the program at once, leaving the run log so far in the
+// error-log file and the summary so far on standard error.
+TEST(LiveServerHangs, AStopIsAnsweredAndASecondOneEndsWithTheLogSoFar) {
+  OwnServer server;
+  ASSERT_TRUE(server.Start()) << "could not start a server on " << server.Host();
+  struct Resumed {
+    OwnServer& server;
+    ~Resumed() { server.Signal(SIGCONT); }
+  } resumed{server};
+  Pharmacy p("server-hang", server.Host());
+  ExecBatched(p.LocalBackup().string(), BackupOrders());
+
+  CliProcess child(p.CliArgs("01/02/24", "29/02/24"), p.Root() / "hang.out", p.Root() / "hang.err");
+  ASSERT_TRUE(child.WaitForOutput(
+      [](const std::string& out) { return out.find("Restaurando o pedido", out.find("Restaurando o pedido") + 1) !=
+                                          std::string::npos; },
+      std::chrono::seconds(120)))
+      << "the run did not get going";
+  server.Signal(SIGSTOP);
+  ASSERT_TRUE(child.WaitForError(
+      [](const std::string& err) { return err.find("Aguardando o banco de dados há") != std::string::npos; },
+      std::chrono::seconds(30)))
+      << "no statement was left waiting";
+
+  const auto asked = std::chrono::steady_clock::now();
+  child.Signal(SIGINT);
+  const std::string answer =
+      "Interrompendo: aguardando o banco de dados concluir o comando atual. Ctrl+C de novo encerra já, e o pedido "
+      "atual pode ficar incompleto.\n";
+  ASSERT_TRUE(child.WaitForError([&](const std::string& err) { return err.find(answer) != std::string::npos; },
+                                 std::chrono::seconds(10)));
+  RecordProperty("seconds_to_answer",
+                 std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count()));
+
+  child.Signal(SIGTERM);
+  const CliResult ended = child.Wait(std::chrono::seconds(10));
+  ASSERT_TRUE(ended.exited) << "signal " << ended.signal << (ended.timed_out ? " (it did not end at once)" : "");
+  EXPECT_EQ(ended.status, 128 + SIGTERM);
+  EXPECT_TRUE(ended.out.ends_with("\n   \n  Procedimento interrompido pelo operador\n")) << ended.out;
+  std::string file = ReadFileBytes(p.ErrorLogFile());
+  for (std::size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 1)) file.erase(at, 1);
+  EXPECT_EQ(Utf8(file), ended.out) << "the file holds the run log as it was shown";
+  EXPECT_NE(ended.err.find("\nResumo até a interrupção: "), std::string::npos) << ended.err;
+  EXPECT_NE(ended.err.find("Restauração interrompida pelo operador."), std::string::npos) << ended.err;
 }
 
 }  // namespace

@@ -429,6 +429,21 @@ TEST_F(RestoreFormTest, LongWaitIsOnTheStatusLineWhileItLasts) {
   EXPECT_EQ(form.Status().rfind("Restauração concluída", 0), 0u) << form.Status();
 }
 
+// Parar while the database keeps the run waiting: the status says the stop
+// waits for the database too, until the statement ends.
+TEST_F(RestoreFormTest, StopAskedWhileTheDatabaseWaitsSaysSo) {
+  StartHeld();
+  backend.elapsed_ = 3500ms;
+  form.Stop();
+  form.Poll();
+  EXPECT_EQ(form.Status(), "Interrompendo: aguardando o banco de dados concluir o comando atual.");
+  backend.elapsed_ = std::chrono::steady_clock::duration::zero();
+  form.Poll();
+  EXPECT_EQ(form.Status(), StoppingText(RunMode::Restore, false));
+  backend.Release();
+  PollToEnd(form);
+}
+
 // Records what ApplyUpdate asks of a view, answering the close question as told.
 class RecordingView : public FormView {
  public:

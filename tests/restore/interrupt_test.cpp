@@ -204,12 +204,17 @@ TEST_F(InterruptTest, AKilledRunLeavesItsRecordUpToItsLastWholeOrder) {
   EXPECT_TRUE(shown.starts_with(log));
 }
 
-// Two signals of one kind sent at once may arrive as one, so the second is another.
-TEST_F(InterruptTest, ASecondSignalEndsTheProgramAtOnce) {
+// Two signals of one kind sent at once may arrive as one, so the second is
+// another. It ends the program at once, leaving the run log so far, closed
+// as a stopped run's, in the error-log file, and the summary so far.
+TEST_F(InterruptTest, ASecondSignalEndsTheProgramAtOnceWithTheLogSoFar) {
   const Ended ended = RunAndSignal({SIGINT, SIGTERM});
   EXPECT_EQ(ended.status, 128 + SIGTERM);
-  EXPECT_EQ(ended.err.find("Resumo"), std::string::npos) << ended.err;
-  EXPECT_EQ(ended.out.find("Procedimento"), std::string::npos);
+  EXPECT_TRUE(ended.out.ends_with("\n   \n  Procedimento interrompido pelo operador\n")) << ended.out;
+  std::string shown_as_file;
+  for (const std::string& line : Lines(ended.out)) shown_as_file += Latin1(line) + "\r\n";
+  EXPECT_EQ(ErrorLogText(), shown_as_file);
+  EXPECT_NE(ended.err.find("Resumo até a interrupção: "), std::string::npos) << ended.err;
 }
 
 }  // namespace
