@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -33,6 +35,10 @@ using bridge::Reader;
 using bridge::Writer;
 
 std::string g_server_port;
+// For bench/win64-speed (VORLACIM_BRIDGE_CALLS=FILE): the calls served and
+// the time spent inside libfbclient, written when the host ends.
+std::atomic<long long> g_calls{0};
+std::atomic<long long> g_client_ns{0};
 
 bool ReadAll(int fd, char* to, std::size_t size) {
   while (size > 0) {
@@ -344,16 +350,18 @@ void Connection(int fd) {
     Writer out;
     try {
       Reader in(request);
+      const auto started = std::chrono::steady_clock::now();
       Serve(in, out);
+      g_client_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
+      ++g_calls;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "fbclient-bridge-host: %s\n", e.what());
       break;
     }
     const std::uint32_t length = static_cast<std::uint32_t>(out.Frame().size());
-    if (!WriteAll(fd, reinterpret_cast<const char*>(&length), sizeof length) ||
-        !WriteAll(fd, out.Frame().data(), length)) {
-      break;
-    }
+    std::string frame(reinterpret_cast<const char*>(&length), sizeof length);
+    frame += out.Frame();
+    if (!WriteAll(fd, frame.data(), frame.size())) break;
   }
   close(fd);
 }
@@ -385,6 +393,12 @@ int main(int argc, char** argv) {
   std::thread([] {
     char byte;
     while (read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    if (const char* calls = std::getenv("VORLACIM_BRIDGE_CALLS")) {
+      if (FILE* out = std::fopen(calls, "a")) {
+        std::fprintf(out, "%lld %.3f\n", g_calls.load(), static_cast<double>(g_client_ns.load()) / 1e9);
+        std::fclose(out);
+      }
     }
     _exit(0);
   }).detach();

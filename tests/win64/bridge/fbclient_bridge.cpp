@@ -51,12 +51,22 @@ class Link {
   // The answer to one request; false when the host cannot be reached.
   bool Exchange(const std::string& request, std::string& answer) {
     if (socket_ == INVALID_SOCKET && !Connect()) return false;
+    // One send and, mostly, one receive a call: each socket call under wine
+    // is a trip through wineserver.
     const auto size = static_cast<std::uint32_t>(request.size());
-    if (!Send(reinterpret_cast<const char*>(&size), sizeof size) || !Send(request.data(), size)) return Drop();
-    std::uint32_t length = 0;
-    if (!Receive(reinterpret_cast<char*>(&length), sizeof length)) return Drop();
-    answer.assign(length, '\0');
-    return Receive(answer.data(), length) || Drop();
+    std::string frame(reinterpret_cast<const char*>(&size), sizeof size);
+    frame += request;
+    if (!Send(frame.data(), frame.size())) return Drop();
+    while (pending_.size() < sizeof(std::uint32_t) || pending_.size() < sizeof(std::uint32_t) + Length()) {
+      char buffer[65536];
+      const int got = recv(socket_, buffer, sizeof buffer, 0);
+      if (got <= 0) return Drop();
+      pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::size_t length = Length();
+    answer.assign(pending_, sizeof(std::uint32_t), length);
+    pending_.erase(0, sizeof(std::uint32_t) + length);
+    return true;
   }
 
  private:
@@ -82,6 +92,7 @@ class Link {
   bool Drop() {
     if (socket_ != INVALID_SOCKET) closesocket(socket_);
     socket_ = INVALID_SOCKET;
+    pending_.clear();
     return false;
   }
   bool Send(const char* from, std::size_t size) {
@@ -93,16 +104,13 @@ class Link {
     }
     return true;
   }
-  bool Receive(char* to, std::size_t size) {
-    while (size > 0) {
-      const int got = recv(socket_, to, static_cast<int>(size), 0);
-      if (got <= 0) return false;
-      to += got;
-      size -= static_cast<std::size_t>(got);
-    }
-    return true;
+  std::uint32_t Length() const {
+    std::uint32_t length = 0;
+    std::memcpy(&length, pending_.data(), sizeof length);
+    return length;
   }
   SOCKET socket_ = INVALID_SOCKET;
+  std::string pending_;  // received, not yet taken
 };
 
 Link& ThreadLink() {
