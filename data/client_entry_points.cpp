@@ -22,6 +22,7 @@ struct EntryPoints {
   decltype(&::isc_attach_database) isc_attach_database = nullptr;
   decltype(&::isc_close_blob) isc_close_blob = nullptr;
   decltype(&::isc_commit_transaction) isc_commit_transaction = nullptr;
+  decltype(&::isc_database_info) isc_database_info = nullptr;
   decltype(&::isc_decode_sql_date) isc_decode_sql_date = nullptr;
   decltype(&::isc_decode_sql_time) isc_decode_sql_time = nullptr;
   decltype(&::isc_detach_database) isc_detach_database = nullptr;
@@ -81,6 +82,7 @@ std::string ResolveEntryPoints(HMODULE library) {
   VORLACIM_REQUIRE(isc_attach_database)
   VORLACIM_REQUIRE(isc_close_blob)
   VORLACIM_REQUIRE(isc_commit_transaction)
+  VORLACIM_REQUIRE(isc_database_info)
   VORLACIM_REQUIRE(isc_decode_sql_date)
   VORLACIM_REQUIRE(isc_decode_sql_time)
   VORLACIM_REQUIRE(isc_detach_database)
@@ -145,6 +147,11 @@ ISC_STATUS ISC_EXPORT isc_close_blob(ISC_STATUS* status, isc_blob_handle* blob) 
 
 ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_tr_handle* tr) {
   return Entry().isc_commit_transaction(status, tr);
+}
+
+ISC_STATUS ISC_EXPORT isc_database_info(ISC_STATUS* status, isc_db_handle* db, short items_length, const ISC_SCHAR* items,
+                                        short buffer_length, ISC_SCHAR* buffer) {
+  return Entry().isc_database_info(status, db, items_length, items, buffer_length, buffer);
 }
 
 void ISC_EXPORT isc_decode_sql_date(const ISC_DATE* date, void* parts) { Entry().isc_decode_sql_date(date, parts); }

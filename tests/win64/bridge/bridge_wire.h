@@ -42,6 +42,7 @@ enum class Call : std::uint8_t {
   DecodeDate,
   DecodeTime,
   ShutdownCallback,
+  DatabaseInfo,
 };
 
 class Writer {
