@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -132,6 +133,30 @@ TEST_F(HistoryTest, ARunLeavesItsLogAndASheetOfExactlyWhatTheLiveDatabaseReceive
         << line[10];
   }
   EXPECT_EQ(refused, 2);
+
+  // Our reader could agree with our writer on a wrong format: Python's csv
+  // module, as a script would read the sheet, gives the same fields.
+  const std::string python =
+      "import csv, sys\n"
+      "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='cp1252'), delimiter=';'))\n"
+      "for r in rows[rows.index([]) + 2:]: print('\\x1f'.join(r).encode('cp1252').hex())\n";
+  const fs::path script = scratch_->path() / "read_sheet.py";
+  std::ofstream(script) << python;
+  std::string by_python;
+  if (FILE* out = popen(("python3 " + script.string() + " " + run.outcome->history_sheet.string()).c_str(), "r")) {
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) by_python.append(buffer, n);
+    EXPECT_EQ(pclose(out), 0);
+  }
+  std::string by_us;
+  static const char* kHex = "0123456789abcdef";
+  for (const auto& line : sheet.lines) {
+    std::string joined;
+    for (std::size_t i = 0; i < line.size(); ++i) joined += (i ? "\x1f" : "") + line[i];
+    for (const unsigned char c : joined) by_us += {kHex[c >> 4], kHex[c & 15]};
+    by_us += '\n';
+  }
+  EXPECT_EQ(by_python, by_us);
 }
 
 TEST_F(HistoryTest, StoppedAndFailedRunsLeaveTheirRecordAndOnlyRealRunsLeaveOne) {
