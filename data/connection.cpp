@@ -85,11 +85,13 @@ void Connection::Disconnect() {
 
 void Connection::DropIfGone() {
   if (!Connected()) return;
-  const char items[] = {isc_info_attachment_id, isc_info_end};
-  char answer[32];
-  fb::Status status;
-  isc_database_info(status, impl_->db.get(), sizeof items, items, sizeof answer, answer);
-  if (status.failed()) impl_->Drop();
+  // Starting a transaction is a round trip to the server, and a client call
+  // every client library offers.
+  try {
+    fb::Transaction probe(impl_->db, impl_->read_tpb);
+  } catch (const DatabaseError&) {
+    impl_->Drop();
+  }
 }
 
 ResultSet Connection::Select(std::string_view sql) {
