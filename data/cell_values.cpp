@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "database_error.h"
+#include "param_list.h"
 #include "decimal_digits.h"
 
 namespace vorlacim {
@@ -204,6 +205,13 @@ double CellNumber(const CellValue& cell) {
     case CellValue::Kind::Double: return cell.real;
     default: return 0;
   }
+}
+
+int ColumnIndex(const ResultSet& result, std::string_view name) {
+  for (std::size_t i = 0; i < result.columns.size(); ++i) {
+    if (EqualsIgnoreCase(result.columns[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 std::string CellText(const CellValue& cell) {

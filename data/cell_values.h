@@ -22,6 +22,10 @@ struct FieldOf {
 // written in decimal digits, NULL is the empty text.
 std::string CellText(const CellValue& cell);
 
+// The first column of `result` of the name, letter case ignored, as a
+// client dataset maps its fields; -1 when there is none.
+int ColumnIndex(const ResultSet& result, std::string_view name);
+
 // The number a numeric value stands for; 0 for any other value.
 double CellNumber(const CellValue& cell);
 

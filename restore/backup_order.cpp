@@ -3,22 +3,9 @@
 #include <utility>
 
 #include "cell_values.h"
-#include "param_list.h"
 #include "key_read.h"
 
 namespace vorlacim {
-namespace {
-
-// The first result column of the name, letter case ignored, as a client
-// dataset maps its fields; -1 when there is none.
-int ColumnOf(const ResultSet& result, std::string_view name) {
-  for (std::size_t i = 0; i < result.columns.size(); ++i) {
-    if (EqualsIgnoreCase(result.columns[i].name, name)) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-}  // namespace
 
 PeriodOrder PeriodOrderOf(const ClientDataSet& orders) {
   PeriodOrder order{orders.AsText("ESTACAO"), orders.AsText("NPEDIDO")};
@@ -62,9 +49,9 @@ BackupOrder BackupOrderReader::ReadWith(const PeriodOrder& order,
   read.formulas = run(BackupRead::Formulas, FormulasQuery(order.station, order.number));
   if (!read.formulas->rows) return read;
   const ResultSet& formulas = *read.formulas->rows;
-  const int station = ColumnOf(formulas, "ESTACAO");
-  const int number = ColumnOf(formulas, "NPEDIDO");
-  const int formula = ColumnOf(formulas, "NFORMULA");
+  const int station = ColumnIndex(formulas, "ESTACAO");
+  const int number = ColumnIndex(formulas, "NPEDIDO");
+  const int formula = ColumnIndex(formulas, "NFORMULA");
   // Without them the formulas' dataset cannot open either, and it reports that.
   if (station < 0 || number < 0 || formula < 0) return read;
   for (const std::vector<CellValue>& row : formulas.rows) {
@@ -92,34 +79,50 @@ BackupRows BackupOrderReader::Run(BackupRead kind, KeyQuery query, bool literal_
   return read;
 }
 
-BackupOrder BackupOrderReader::Read(const PeriodOrder& order, BackupOrder* ahead) {
+BackupOrder BackupOrderReader::ReadGiven(const PeriodOrder& order, BackupOrder* given,
+                                         const std::function<BackupRows(BackupRows&)>& take,
+                                         const std::function<BackupRows(BackupRead, KeyQuery)>& run) {
   std::size_t next_components = 0;
   const auto answered = [&](BackupRead kind, const KeyQuery& query) -> BackupRows* {
-    if (ahead == nullptr) return nullptr;
+    if (given == nullptr) return nullptr;
     BackupRows* rows = nullptr;
     switch (kind) {
-      case BackupRead::Delivery: rows = &ahead->delivery; break;
-      case BackupRead::Items: rows = &ahead->items; break;
-      case BackupRead::Formulas: rows = ahead->formulas ? &*ahead->formulas : nullptr; break;
+      case BackupRead::Delivery: rows = &given->delivery; break;
+      case BackupRead::Items: rows = &given->items; break;
+      case BackupRead::Formulas: rows = given->formulas ? &*given->formulas : nullptr; break;
       case BackupRead::Components:
-        rows = next_components < ahead->components.size() ? &ahead->components[next_components++] : nullptr;
+        rows = next_components < given->components.size() ? &given->components[next_components++] : nullptr;
         break;
     }
     return rows != nullptr && rows->rows && rows->query.Text() == query.Text() ? rows : nullptr;
   };
   return ReadWith(order, [&](BackupRead kind, KeyQuery query) {
     BackupRows* ready = answered(kind, query);
-    if (ready == nullptr) return Run(kind, std::move(query), true);
-    // Attached as for a query run here, so that only where the rows come from differs.
-    backup_.Connect();
-    backup_.TraceAsRun(ready->query.Prepared(), ready->query.Params());
-    ++taken_;
-    return std::move(*ready);
+    return ready == nullptr ? run(kind, std::move(query)) : take(*ready);
   });
 }
 
-BackupOrder BackupOrderReader::ReadPrepared(const PeriodOrder& order) {
-  return ReadWith(order, [&](BackupRead kind, KeyQuery query) { return Run(kind, std::move(query), false); });
+BackupOrder BackupOrderReader::Read(const PeriodOrder& order, BackupOrder* given, Given from) {
+  return ReadGiven(
+      order, given,
+      [&](BackupRows& ready) {
+        BackupRows rows = std::move(ready);
+        if (from == Given::ReadAhead) ++taken_;
+        if (!rows.from_set) {
+          // Attached as for a query run here, so that only where the rows come from differs.
+          backup_.Connect();
+          backup_.TraceAsRun(rows.query.Prepared(), rows.query.Params());
+        }
+        return rows;
+      },
+      [&](BackupRead kind, KeyQuery query) { return Run(kind, std::move(query), true); });
+}
+
+BackupOrder BackupOrderReader::ReadPrepared(const PeriodOrder& order, BackupOrder* partial) {
+  return ReadGiven(
+      order, partial,
+      [](BackupRows& ready) { return std::move(ready); },
+      [&](BackupRead kind, KeyQuery query) { return Run(kind, std::move(query), false); });
 }
 
 }  // namespace vorlacim

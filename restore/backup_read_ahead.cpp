@@ -43,10 +43,15 @@ void BackupReadAhead::Work(std::string name, ParamList params, DriveMap drives, 
     QueryCursor period(connection, std::move(period_query));
     BackupOrderReader reader(connection);
     bool lost = false;
+    // By sets of the scan's: kSetOrders consecutive period orders.
     while (!lost && !period.Ended()) {
-      orders.Open(period.Fetch(depth_));
-      for (; !orders.Eof() && !lost; orders.Next()) {
-        BackupOrder read = reader.ReadPrepared(PeriodOrderOf(orders));
+      orders.Open(period.Fetch(kSetOrders));
+      std::vector<PeriodOrder> set;
+      for (; !orders.Eof(); orders.Next()) set.push_back(PeriodOrderOf(orders));
+      std::vector<BackupOrder> parts = reader.ReadSet(set);
+      for (std::size_t i = 0; i < set.size() && !lost; ++i) {
+        BackupOrder read = reader.ReadPrepared(set[i], &parts[i]);
+        read.set_reads = std::move(parts[i].set_reads);
         // A lost attachment answers nothing more; the scan finds that out itself.
         lost = read.Damage() != nullptr && read.Damage()->connection_lost;
         Push(std::move(read));

@@ -1,5 +1,10 @@
 #include "backup_reader.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
+#include <utility>
+
 
 namespace vorlacim {
 namespace {
@@ -10,15 +15,45 @@ constexpr std::size_t kOrdersAhead = 64;
 
 }  // namespace
 
-BackupReader::BackupReader(Connection& backup, const std::string& period_query, bool read_ahead) : reader_(backup) {
+BackupReader::BackupReader(Connection& backup, const std::string& period_query, bool read_ahead)
+    : backup_(backup), reader_(backup) {
   if (read_ahead) ahead_.emplace(backup, period_query, kOrdersAhead);
+}
+
+void BackupReader::StartWindow(ClientDataSet& orders) {
+  window_.clear();
+  for (orders.First(); !orders.Eof(); orders.Next()) window_.push_back(PeriodOrderOf(orders));
+  orders.First();
+  next_ = 0;
+  set_.clear();
 }
 
 BackupOrder BackupReader::Read(const ClientDataSet& orders) {
   const PeriodOrder order = PeriodOrderOf(orders);
-  if (!ahead_) return reader_.Read(order);
-  std::optional<BackupOrder> ready = ahead_->Take(order.station, order.number);
-  return reader_.Read(order, ready ? &*ready : nullptr);
+  const std::size_t index = next_++;
+  if (ahead_) {
+    if (std::optional<BackupOrder> ready = ahead_->Take(order.station, order.number)) {
+      for (const SetRead& set_read : ready->set_reads) {
+        backup_.Connect();
+        backup_.TraceAsRun(set_read.sql, set_read.params);
+      }
+      return reader_.Read(order, &*ready);
+    }
+  }
+  // A set begins where the read ahead's do, every kSetOrders orders of the
+  // period, or where the reads of the read ahead ran out.
+  if (index < window_.size() && (index % kSetOrders == 0 || set_.empty())) {
+    const std::size_t end = std::min(window_.size(), index - index % kSetOrders + kSetOrders);
+    std::vector<BackupOrder> read = reader_.ReadSet(std::span(window_).subspan(index, end - index));
+    set_.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+  }
+  if (!set_.empty() && set_.front().key.station == order.station && set_.front().key.number == order.number) {
+    BackupOrder partial = std::move(set_.front());
+    set_.pop_front();
+    return reader_.Read(order, &partial, BackupOrderReader::Given::Set);
+  }
+  set_.clear();
+  return reader_.Read(order);
 }
 
 }  // namespace vorlacim

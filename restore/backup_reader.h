@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "backup_order.h"
@@ -12,24 +14,33 @@
 namespace vorlacim {
 
 // The orders of one backup database, read whole for its scan on the backup
-// connection. With the read ahead on, a worker (BackupReadAhead) reads them
-// ahead while the restorers wait for the live database, and what it read is
-// handed over instead of run, traced on the backup connection at the moment
-// it is asked, as if it ran then. `period_query` gives the database's
-// period orders, as the scan reads them.
+// connection, by sets of consecutive period orders (ReadSet). With the read
+// ahead on, a worker (BackupReadAhead) reads them ahead the same way while
+// the restorers wait for the live database, and what it read is handed over
+// instead of run, traced on the backup connection at the moment it is asked,
+// as if it ran then. `period_query` gives the database's period orders, as
+// the scan reads them.
 class BackupReader {
  public:
   BackupReader(Connection& backup, const std::string& period_query, bool read_ahead);
 
-  // The order of the current row of `orders`, read whole.
+  // The scan's next window of period orders, in `orders`, which it leaves
+  // standing on its first row.
+  void StartWindow(ClientDataSet& orders);
+  // The order of the current row of `orders`, read whole; the window's
+  // orders are asked in their order.
   BackupOrder Read(const ClientDataSet& orders);
 
   // How many reads the read ahead answered.
   std::uint64_t TakenAhead() const { return reader_.TakenAhead(); }
 
  private:
+  Connection& backup_;
   BackupOrderReader reader_;
   std::optional<BackupReadAhead> ahead_;
+  std::vector<PeriodOrder> window_;
+  std::size_t next_ = 0;         // of window_, the order asked next
+  std::deque<BackupOrder> set_;  // what the set in hand read of its orders not yet asked
 };
 
 }  // namespace vorlacim

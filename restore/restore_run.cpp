@@ -30,6 +30,7 @@ const std::string kSeparator = "  " + std::string(93, '*');
 // The period's orders held at a time: memory stays flat however long the
 // period, and one fetch of the headers serves many orders.
 constexpr std::size_t kPeriodWindow = 256;
+static_assert(kPeriodWindow % kSetOrders == 0, "a window holds whole sets of the backup's reads");
 // No run writes this line, so a preview's log cannot pass for a run's.
 constexpr const char* kPreviewHeading =
     "*** SIMULAÇÃO: nada foi gravado. Abaixo, as linhas que a restauração escreveria "
@@ -169,6 +170,7 @@ bool RestoreEngine::RestoreOrders(QueryCursor& cursor, const std::stop_token& st
   ClientDataSet& orders = dm_.cds_PedidosBK;
   long fetched = static_cast<long>(orders.RecordCount());
   for (;;) {
+    ctx.backup->StartWindow(orders);
     // How many there are is known once the period's rows have ended.
     if (cursor.Ended()) progress.orders = fetched;
     while (!orders.Eof()) {

@@ -26,7 +26,6 @@ class BackupReadAheadTest : public RestoreFixture {
     std::vector<std::string> log;
     // Every statement of both connections in the order run, with its values.
     std::vector<std::string> statements;
-    int backup_reads_by_order = 0;  // prepared reads asked of the backup connection
     std::uint64_t taken = 0;
   };
 
@@ -41,7 +40,6 @@ class BackupReadAheadTest : public RestoreFixture {
         std::string line = (backup ? "backup: " : "live: ") + std::string(sql);
         for (const SqlParam& p : params) line += " [" + p.text + std::to_string(p.integer) + "]";
         scan.statements.push_back(line);
-        if (backup && !params.empty()) ++scan.backup_reads_by_order;
       });
     }
     RestoreEngine engine(dm, settings_);
@@ -75,20 +73,24 @@ class BackupReadAheadTest : public RestoreFixture {
   }
 };
 
-// With every backup table readable the restorers take every read by order
-// from the read ahead; with one that cannot be read (its query fails, on the
-// worker as on time) they run that one themselves and report it as they do
-// without the read ahead.
+// Each backup table is read once for the set of the period's orders, and
+// the read ahead answers every read the scan makes; a table that cannot be
+// read (its query fails, on the worker as on time) is read order by order
+// and reported as without the read ahead. The orders hold 11 reads: three
+// deliveries and three items, two orders' formulas and three formulas'
+// components.
 TEST_F(BackupReadAheadTest, ReadsAreTakenAndFailedOnesAreRunAndReportedAsWithout) {
   struct Case {
     const char* alter;           // made to the backup before scanning ("": none)
     const char* failing;         // the reads that then fail
+    std::uint64_t taken;         // reads the read ahead answered
   } cases[] = {
-      {"", nullptr},
-      {"ALTER TABLE ENTREGAR DROP CEP", " from ENTREGAR WHERE "},
-      {"ALTER TABLE ITENS DROP GRUPO", " from Itens WHERE "},
-      {"ALTER TABLE PEDIFORM DROP LOTE", " from PEDIFORM WHERE "},
-      {"ALTER TABLE COMPEDID DROP DCB", " from COMPEDID WHERE "},
+      {"", nullptr, 11},
+      {"ALTER TABLE ENTREGAR DROP CEP", " from ENTREGAR WHERE ", 8},
+      {"ALTER TABLE ITENS DROP GRUPO", " from Itens WHERE ", 8},
+      // No formula read: no components read either.
+      {"ALTER TABLE PEDIFORM DROP LOTE", " from PEDIFORM WHERE ", 6},
+      {"ALTER TABLE COMPEDID DROP DCB", " from COMPEDID WHERE ", 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alter);
@@ -101,17 +103,20 @@ TEST_F(BackupReadAheadTest, ReadsAreTakenAndFailedOnesAreRunAndReportedAsWithout
     EXPECT_EQ(after.log, before.log);
     EXPECT_EQ(after.statements, before.statements);
 
-    int failing = 0;
+    int set_reads = 0;
+    int order_reads = 0;
     for (const std::string& s : before.statements) {
-      if (c.failing != nullptr && s.find(c.failing) != std::string::npos && s.find(" [") != std::string::npos) {
-        ++failing;
+      if (!s.starts_with("backup: ") || s.find(" [") == std::string::npos) continue;
+      if (s.find(") OR (") != std::string::npos) {
+        ++set_reads;
+      } else {
+        ++order_reads;
+        EXPECT_TRUE(c.failing != nullptr && s.find(c.failing) != std::string::npos) << "read by order: " << s;
       }
     }
-    EXPECT_GE(before.backup_reads_by_order, 8);
-    EXPECT_EQ(after.taken, static_cast<std::uint64_t>(before.backup_reads_by_order - failing));
-    if (c.failing != nullptr) {
-      EXPECT_GT(failing, 0);
-    }
+    EXPECT_EQ(set_reads, 4) << "each table once";
+    EXPECT_EQ(order_reads > 0, c.failing != nullptr);
+    EXPECT_EQ(after.taken, c.taken);
   }
 }
 

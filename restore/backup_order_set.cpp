@@ -1,0 +1,125 @@
+#include <charconv>
+#include <cstdint>
+#include <utility>
+
+#include "backup_order.h"
+#include "cell_values.h"
+
+namespace vorlacim {
+namespace {
+
+// Digits that a number column gives back as themselves: only such a key
+// finds in a set read exactly the rows its own read would.
+bool PlainNumber(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size() && std::to_string(value) == text;
+}
+
+// The rows of `set` whose columns read as the given texts, in the order
+// fetched; nullopt when a column is missing.
+std::optional<ResultSet> RowsOf(const ResultSet& set, std::initializer_list<std::pair<std::string_view, std::string_view>> key) {
+  std::vector<std::pair<std::size_t, std::string_view>> columns;
+  for (const auto& [name, text] : key) {
+    const int column = ColumnIndex(set, name);
+    if (column < 0) return std::nullopt;
+    columns.emplace_back(static_cast<std::size_t>(column), text);
+  }
+  ResultSet rows{set.columns, {}};
+  for (const std::vector<CellValue>& row : set.rows) {
+    bool same = true;
+    for (const auto& [column, text] : columns) same = same && CellText(row[column]) == text;
+    if (same) rows.rows.push_back(row);
+  }
+  return rows;
+}
+
+BackupRows SetPart(BackupRead read, KeyQuery query, ResultSet rows) {
+  BackupRows part{read, std::move(query), std::move(rows), nullptr};
+  part.from_set = true;
+  return part;
+}
+
+}  // namespace
+
+std::optional<ResultSet> BackupOrderReader::RunSet(BackupRead kind, const KeyQuery& query, std::vector<SetRead>& runs) {
+  std::optional<PreparedQuery>& prepared = set_queries_[static_cast<std::size_t>(kind)];
+  if (!prepared) prepared.emplace(backup_, query.Prepared());
+  runs.push_back({query.Prepared(), query.Params()});
+  try {
+    return prepared->Select(query.Params());
+  } catch (const std::exception&) {
+    // Left to the reads by order, which meet the failure order by order.
+    return std::nullopt;
+  }
+}
+
+std::vector<BackupOrder> BackupOrderReader::ReadSet(std::span<const PeriodOrder> orders) {
+  std::vector<BackupOrder> read(orders.size());
+  // The orders of each station, in the set's order; an order whose keys
+  // are not plain is left to its own reads.
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> stations;
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    read[i].key = orders[i];
+    if (!PlainNumber(orders[i].number)) continue;
+    auto station = stations.begin();
+    while (station != stations.end() && station->first != orders[i].station) ++station;
+    if (station == stations.end()) station = stations.insert(stations.end(), {orders[i].station, {}});
+    station->second.push_back(i);
+  }
+  if (read.empty()) return read;
+
+  std::vector<SetRead>& runs = read.front().set_reads;
+  for (const auto& [station, members] : stations) {
+    std::vector<std::string> numbers;
+    std::vector<std::string> with_formulas;
+    for (std::size_t i : members) {
+      numbers.push_back(orders[i].number);
+      if (orders[i].formulas && !orders[i].formulas_unreadable) with_formulas.push_back(orders[i].number);
+    }
+    const std::optional<ResultSet> delivery = RunSet(BackupRead::Delivery, SetQuery(BackupRead::Delivery, station, numbers), runs);
+    const std::optional<ResultSet> items = RunSet(BackupRead::Items, SetQuery(BackupRead::Items, station, numbers), runs);
+    std::optional<ResultSet> formulas;
+    std::optional<ResultSet> components;
+    if (!with_formulas.empty()) {
+      formulas = RunSet(BackupRead::Formulas, SetQuery(BackupRead::Formulas, station, with_formulas), runs);
+      components = RunSet(BackupRead::Components, SetQuery(BackupRead::Components, station, with_formulas), runs);
+    }
+    for (std::size_t i : members) {
+      BackupOrder& order = read[i];
+      const std::string& number = orders[i].number;
+      std::optional<ResultSet> rows;
+      if (delivery && (rows = RowsOf(*delivery, {{"PEDIDO", number}}))) {
+        order.delivery = SetPart(BackupRead::Delivery, DeliveryQuery(station, number), std::move(*rows));
+      }
+      if (items && (rows = RowsOf(*items, {{"NPEDIDO", number}}))) {
+        order.items = SetPart(BackupRead::Items, ItemsQuery(station, number), std::move(*rows));
+      }
+      if (!orders[i].formulas || orders[i].formulas_unreadable || !formulas) continue;
+      rows = RowsOf(*formulas, {{"NPEDIDO", number}});
+      if (!rows) continue;
+      order.formulas = SetPart(BackupRead::Formulas, FormulasQuery(station, number), std::move(*rows));
+      if (!components) continue;
+      const ResultSet& found = *order.formulas->rows;
+      const int station_column = ColumnIndex(found, "ESTACAO");
+      const int number_column = ColumnIndex(found, "NPEDIDO");
+      const int formula_column = ColumnIndex(found, "NFORMULA");
+      if (station_column < 0 || number_column < 0 || formula_column < 0) continue;
+      // In the order of the formulas; from the first formula whose keys are
+      // not plain, the components are read formula by formula.
+      for (const std::vector<CellValue>& formula : found.rows) {
+        const std::string row_station = CellText(formula[static_cast<std::size_t>(station_column)]);
+        const std::string row_number = CellText(formula[static_cast<std::size_t>(number_column)]);
+        const std::string row_formula = CellText(formula[static_cast<std::size_t>(formula_column)]);
+        if (row_station != station || row_number != number || !PlainNumber(row_formula)) break;
+        std::optional<ResultSet> parts = RowsOf(*components, {{"NPEDIDO", number}, {"NFORMULA", row_formula}});
+        if (!parts) break;
+        order.components.push_back(SetPart(BackupRead::Components, ComponentsQuery(row_station, row_number, row_formula),
+                                           std::move(*parts)));
+      }
+    }
+  }
+  return read;
+}
+
+}  // namespace vorlacim
