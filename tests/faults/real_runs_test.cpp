@@ -110,7 +110,9 @@ TEST(LockLimit, AHeaderHeldByAnotherAttachmentFailsAfterTheLockTimeout) {
   Pharmacy p("lock-limit");
   ExecBatched(p.LocalBackup().string(), TypicalOrder("01", 4711, "2024-02-05"));
   const auto config = p.WriteConfig();
-  std::ofstream(config, std::ios::app) << "[SQLConnection1]\nLockTimeout=3\n";
+  // The server counts the limit in ticks of about a second, so 3 s may end
+  // before the wait is told at 2 s on a loaded machine.
+  std::ofstream(config, std::ios::app) << "[SQLConnection1]\nLockTimeout=5\n";
   Connection station = Open(p.LiveDatabase());
   Connection::WriteBatch held(station);
   station.ExecuteDirect("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME) VALUES ('01', 4711, 'JOSE')");
