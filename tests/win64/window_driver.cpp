@@ -887,12 +887,106 @@ void History() {
   Stop(app);
 }
 
+// ---- real runs through the bridge (window_real_test.sh) -----------------
+
+// How many orders the pane shows restored.
+std::size_t OrdersIn(const std::wstring& pane) {
+  std::size_t n = 0;
+  for (std::size_t at = pane.find(L"  Restaurando o pedido "); at != std::wstring::npos;
+       at = pane.find(L"  Restaurando o pedido ", at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// A whole run of the pharmacy typed as the operator types it: the pane is
+// the error-log file and the summary counts what the Debian program counted
+// on the same database. The picture of docs/windows.md and the README.
+void RealWholeRun(const std::wstring& first, const std::wstring& last, const std::wstring& counts) {
+  scenario = "real run";
+  App app;
+  if (!Start(app, exe)) return;
+  WriteFile(error_log, "old\r\n");
+  TypePeriod(app, first, last);
+  Press(VK_RETURN);
+  Check(WaitFor([&] { return app.TextOf(kMmo1).find(L"  Procedimento concluído") != std::wstring::npos; }, 240000),
+        "the run did not finish");
+  if (WaitForRunEnd(app, 30000)) {
+    const std::wstring pane = app.TextOf(kMmo1);
+    Check(OrdersIn(pane) > 0, "no order restored");
+    CheckEqual(ReadCp1252(error_log), pane + L"\r\n", "the pane is the error-log file");
+    Check(app.TextOf(kSummary).find(counts) != std::wstring::npos,
+          "summary \"" + Utf8(app.TextOf(kSummary)) + "\", want \"" + Utf8(counts) + "\"");
+    if (!screenshot.empty()) {
+      SendMessageTimeoutW(app.Control(kMmo1), EM_SETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+      SendMessageTimeoutW(app.Control(kMmo1), EM_SCROLLCARET, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+      RedrawWindow(app.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+      Check(SavePng(app.window, screenshot), "screenshot not saved");
+    }
+  }
+  Stop(app);
+}
+
+// Parar in the middle of a run of a few thousand orders, then the close
+// question during the next run, answered Sim: each stops after the order in
+// hand (the harness then finds every order whole in the live database) and
+// saves the stopped log.
+void RealStops(const std::wstring& first, const std::wstring& last) {
+  for (const bool closing : {false, true}) {
+    scenario = closing ? "real run, closed" : "real run, Parar";
+    App app;
+    if (!Start(app, exe)) return;
+    WriteFile(error_log, "old\r\n");
+    TypePeriod(app, first, last);
+    Press(VK_RETURN);
+    if (!WaitFor([&] { return OrdersIn(app.TextOf(kMmo1)) >= 20; }, 120000)) {
+      Check(false, "the run restored no 20 orders");
+      Stop(app);
+      continue;
+    }
+    if (closing) {
+      PostMessageW(app.window, WM_CLOSE, 0, 0);
+      HWND box = WaitForQuestion(app);
+      Check(box != nullptr, "no question on closing during the run");
+      if (box != nullptr) SendMessageTimeoutW(GetDlgItem(box, IDYES), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+      Check(app.Exited(60000), "Sim did not close the window after the order in hand");
+    } else {
+      Press(VK_ESCAPE);
+      if (WaitForRunEnd(app, 60000)) {
+        const std::wstring pane = app.TextOf(kMmo1);
+        Check(pane.ends_with(L"   \r\n  Procedimento interrompido pelo operador"),
+              "the run did not end as stopped");
+        CheckEqual(ReadCp1252(error_log), pane + L"\r\n", "the stopped run's error-log file");
+      }
+    }
+    const std::vector<std::wstring> lines = Lines(ReadCp1252(error_log));
+    Check(!lines.empty() && lines.back() == L"  Procedimento interrompido pelo operador",
+          "the error-log file does not end as stopped");
+    Stop(app);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: window_driver VORLACIM_EXE ERROR_LOG_FILE [SCREENSHOT_PNG]\n");
     return 100;
+  }
+  // --real EXE ERROR_LOG SCREENSHOT FIRST LAST COUNTS: a whole run whose
+  // summary shows COUNTS; --real-stops EXE ERROR_LOG FIRST LAST: the stops.
+  const std::wstring mode = argv[1];
+  if ((mode == L"--real" && argc == 8) || (mode == L"--real-stops" && argc == 6)) {
+    exe = argv[2];
+    error_log = argv[3];
+    if (mode == L"--real") {
+      screenshot = argv[4];
+      RealWholeRun(argv[5], argv[6], argv[7]);
+    } else {
+      RealStops(argv[4], argv[5]);
+    }
+    std::printf("%s: %d failed check(s)\n", Utf8(mode).c_str(), failures);
+    return failures;
   }
   exe = argv[1];
   error_log = argv[2];

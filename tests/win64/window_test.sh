@@ -29,9 +29,8 @@ cp "$exe" "$work/bin/vorlacim.ini" "$work/sem-cliente/"
 source "$(dirname "$0")/wine_prefix.sh"
 base=$WINEPREFIX
 export WINEPREFIX=$work/prefix
-copy_prefix "$base" "$WINEPREFIX"
-# Without a window manager wine draws the frame and caption itself.
-printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >>"$WINEPREFIX/user.reg"
+window_prefix "$base" "$WINEPREFIX" "$work"
+trap 'kill $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 mkdir -p "$WINEPREFIX/drive_c/norbiqua"
 # The backups on drive C exist, so that each is handed to the client double,
 # which makes it wait; the share does not.
@@ -39,21 +38,9 @@ for folder in norbiqua/Bkpped Farmácia/Caixa01/Bkpped; do
   mkdir -p "$WINEPREFIX/drive_c/$folder"
   : >"$WINEPREFIX/drive_c/$folder/norbiqua.bd"
 done
-# Marlett, which wine draws the frame's buttons with: Debian's wine does not
-# look where fonts-wine puts it. (Its Tahoma stays out: wine measures it
-# wider than it draws it.)
-cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 
 args=("$(winpath "$work/bin/$(basename "$exe")")" 'C:\norbiqua\ErrosDoVorlacim.txt')
 [ -n "$screenshot" ] && args+=("$(winpath "$screenshot")")
-# A fresh Xvfb that picks a free display itself (no race with other X
-# servers starting beside it), no window manager.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display")
 
 status=0
 wine "$work/bin/$(basename "$driver")" "${args[@]}" || status=$?

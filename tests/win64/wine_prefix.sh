@@ -1,4 +1,4 @@
-# Sourced by the wine tests that need a prefix of their own.
+# Sourced by the wine tests that need a prefix of their own (and a display).
 # copy_prefix FROM TO: a copy of the prefix scripts/test made. Its Windows
 # DLLs, which no test changes, are hard links; everything else is copied, so
 # that nothing a test writes (registry, C:\norbiqua, Program Files) reaches
@@ -20,4 +20,29 @@ copy_prefix() {
     echo "copy_prefix: $to is incomplete" >&2
     return 1
   }
+}
+
+# window_prefix FROM TO DIR: copy_prefix for a window's test, with the frame
+# drawn by wine itself and its Marlett font, and a fresh Xvfb that picks a
+# free display itself (no race with other X servers starting beside it), no
+# window manager; DISPLAY is set and the Xvfb's pid is in $xvfb. Its files
+# go in DIR.
+window_prefix() {
+  local from=$1 to=$2 dir=$3
+  copy_prefix "$from" "$to" || return 1
+  # Without a window manager wine draws the frame and caption itself.
+  printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >>"$to/user.reg"
+  # Marlett, which wine draws the frame's buttons with: Debian's wine does not
+  # look where fonts-wine puts it. (Its Tahoma stays out: wine measures it
+  # wider than it draws it.)
+  cp /usr/share/wine/fonts/marlett.ttf "$to/drive_c/windows/Fonts/"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
+  if [ ! -s "$dir/display" ]; then
+    echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2
+    kill "$xvfb" 2>/dev/null
+    return 1
+  fi
+  export DISPLAY=:$(cat "$dir/display")
 }
