@@ -4,17 +4,10 @@
 
 #include "backup_order.h"
 #include "cell_values.h"
+#include "key_texts.h"
 
 namespace vorlacim {
 namespace {
-
-// Digits that a number column gives back as themselves: only such a key
-// finds in a set read exactly the rows its own read would.
-bool PlainNumber(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc{} && end == text.data() + text.size() && std::to_string(value) == text;
-}
 
 // The rows of `set` whose columns read as the given texts, in the order
 // fetched; nullopt when a column is missing.

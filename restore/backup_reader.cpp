@@ -28,6 +28,11 @@ void BackupReader::StartWindow(ClientDataSet& orders) {
   set_.clear();
 }
 
+std::span<const PeriodOrder> BackupReader::SetStartingHere() const {
+  if (next_ >= window_.size() || next_ % kSetOrders != 0) return {};
+  return std::span(window_).subspan(next_, std::min(kSetOrders, window_.size() - next_));
+}
+
 BackupOrder BackupReader::Read(const ClientDataSet& orders) {
   const PeriodOrder order = PeriodOrderOf(orders);
   const std::size_t index = next_++;

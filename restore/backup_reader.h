@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <vector>
 #include <string>
 
@@ -30,6 +31,9 @@ class BackupReader {
   // The order of the current row of `orders`, read whole; the window's
   // orders are asked in their order.
   BackupOrder Read(const ClientDataSet& orders);
+  // The set of orders whose first is the one asked next, when one starts
+  // there; empty otherwise.
+  std::span<const PeriodOrder> SetStartingHere() const;
 
   // How many reads the read ahead answered.
   std::uint64_t TakenAhead() const { return reader_.TakenAhead(); }

@@ -8,6 +8,8 @@
 #include "database_error.h"
 #include "sql_render.h"
 #include "key_read.h"
+#include "backup_queries.h"
+#include "key_texts.h"
 
 namespace vorlacim {
 namespace {
@@ -79,11 +81,14 @@ void LivePresence::StartOrder(const ClientDataSet& order) {
 // Kept only where the order query answered for every table; an insert
 // that left a table's keys uncertain makes the next backup ask again.
 void LivePresence::RememberOrder() {
-  if (order_ == nullptr || order_refused_ || !header_) return;
+  if (order_ == nullptr) return;
+  // What is not known whole now is not known later either.
+  const auto forget = [&] { remembered_.erase(order_key_); };
+  if (order_refused_ || !header_) return forget();
   Remembered kept{read_at_, *header_, {}};
   for (std::size_t i = 0; i < kPresenceTables; ++i) {
     if (tables_[i].first_slot == 0) continue;
-    if (!tables_[i].order_keys) return;
+    if (!tables_[i].order_keys) return forget();
     kept.keys[i] = *tables_[i].order_keys;
   }
   // Pruned when it grows: at most the orders of about a second stay.
@@ -146,6 +151,8 @@ void LivePresence::LearnAttachment() {
   // is converted to a type shared with another table's.
   order_query_.reset();
   std::string order_query;
+  std::string set_query;
+  set_query_.reset();
   int slot = 1;
   for (TableState& state : tables_) {
     if (!UsableByOrder(state.info)) {
@@ -169,12 +176,79 @@ void LivePresence::LearnAttachment() {
       }
     }
     if (header_slot_ != 0) branch += i == 0 ? ", NOME, DATAPEDIDO" : ", null, null";
-    branch += " from " + std::string(kTables[i]->name) + " where " + state.info.columns[0].name +
-              " = ? and " + state.info.columns[1].name + " = ?";
+    branch += " from " + std::string(kTables[i]->name) + " where ";
+    const std::string pair = state.info.columns[0].name + " = ? and " + state.info.columns[1].name + " = ?";
+    std::string pairs;
+    for (std::size_t n = 0; n < kSetOrders; ++n) pairs += (n == 0 ? "(" : " or (") + pair + ")";
     if (!order_query.empty()) order_query += " union all ";
-    order_query += branch;
+    order_query += branch + pair;
+    if (!set_query.empty()) set_query += " union all ";
+    set_query += branch + pairs;
   }
   if (!order_query.empty()) order_query_.emplace(live_, std::move(order_query));
+  if (!set_query.empty()) set_query_.emplace(live_, std::move(set_query));
+}
+
+void LivePresence::ReadSet(std::span<const OrderKey> orders) {
+  LearnAttachment();
+  // Orders known fresh already (an earlier backup's copy) are not asked again.
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<const OrderKey*> plain;
+  for (const OrderKey& order : orders) {
+    const auto known = remembered_.find(order);
+    if (known != remembered_.end() && now - known->second.read_at < kFreshFor) continue;
+    if (PlainNumber(order.second)) plain.push_back(&order);
+  }
+  if (!set_query_ || plain.empty() || plain.size() > kSetOrders) return;
+  std::vector<SqlParam> params;
+  for (const TableState& state : tables_) {
+    if (state.first_slot == 0) continue;
+    for (std::size_t n = 0; n < kSetOrders; ++n) {
+      const OrderKey& order = *plain[std::min(n, plain.size() - 1)];
+      params.push_back(SqlParam::Text(order.first));
+      params.push_back(SqlParam::Text(order.second));
+    }
+  }
+  ResultSet result;
+  try {
+    result = set_query_->Select(params);
+  } catch (const ConnectionLost&) {
+    throw;  // ends the run as the order query would
+  } catch (const DatabaseError&) {
+    return;  // each order asks for itself
+  }
+  std::vector<Remembered> read(plain.size(), Remembered{std::chrono::steady_clock::now(), std::nullopt, {}});
+  for (Remembered& kept : read) {
+    for (std::size_t i = 0; i < kPresenceTables; ++i) {
+      if (tables_[i].first_slot != 0) kept.keys[i].emplace();
+    }
+  }
+  std::vector<bool> header_found(plain.size(), false);
+  for (const auto& row : result.rows) {
+    const auto tag = row.at(0).integer;
+    if (tag < 1 || tag > static_cast<std::int64_t>(kPresenceTables)) continue;
+    const auto table = static_cast<std::size_t>(tag - 1);
+    const TableState& state = tables_[table];
+    Key key;
+    for (std::size_t j = 0; j < state.info.columns.size(); ++j) {
+      key.push_back(CellText(row.at(static_cast<std::size_t>(state.first_slot) + j)));
+    }
+    // The orders the server finds equal to the row's order key: texts
+    // without their trailing blanks, numbers as their digits.
+    for (std::size_t o = 0; o < plain.size(); ++o) {
+      if (WithoutTrailingBlanks(key[0]) != WithoutTrailingBlanks(plain[o]->first) ||
+          WithoutTrailingBlanks(key[1]) != plain[o]->second) {
+        continue;
+      }
+      if (table == 0 && header_slot_ != 0 && !header_found[o]) {
+        const auto slot = static_cast<std::size_t>(header_slot_);
+        read[o].header = HeaderOf(row.at(slot), row.at(slot + 1));
+        header_found[o] = true;
+      }
+      read[o].keys[table]->push_back(key);
+    }
+  }
+  for (std::size_t o = 0; o < plain.size(); ++o) remembered_.insert_or_assign(*plain[o], std::move(read[o]));
 }
 
 void LivePresence::ReadOrderKeys() {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -59,8 +61,18 @@ class LivePresence {
 
   static constexpr std::chrono::milliseconds kFreshFor{1000};
 
+  using OrderKey = std::pair<std::string, std::string>;  // ESTACAO, NPEDIDO
+
   // A new backup order: nothing known about its live rows yet.
   void StartOrder(const ClientDataSet& order);
+
+  // The live keys and headers of a set of orders (at most kSetOrders, their
+  // keys as the backup gives them), read with one query just before the
+  // set is restored and kept as the order query's answer for each while it
+  // is fresh. An order known fresh already is not asked again; one whose
+  // number is not plain digits, or a set the server refuses, is left to the
+  // order query.
+  void ReadSet(std::span<const OrderKey> orders);
 
   // `backup` stands on the row; `live` is the table's live dataset, which
   // the per-row query opens; `per_row` is that query.
@@ -95,8 +107,6 @@ class LivePresence {
     std::optional<LiveOrderHeader> header;
     std::array<std::optional<std::vector<Key>>, kPresenceTables> keys;
   };
-  using OrderKey = std::pair<std::string, std::string>;  // ESTACAO, NPEDIDO
-
   void LearnAttachment();
   void ReadOrderKeys();
   void RememberOrder();
@@ -108,6 +118,7 @@ class LivePresence {
   std::uint64_t attachment_ = 0;
   std::array<TableState, kPresenceTables> tables_;
   std::optional<PreparedQuery> order_query_;  // none: no table qualifies
+  std::optional<PreparedQuery> set_query_;    // the order query for kSetOrders orders
   const ClientDataSet* order_ = nullptr;
   bool order_refused_ = false;  // the server refused the order query for this order
   int header_slot_ = 0;         // of NOME and DATAPEDIDO in the order query's result; 0: not there

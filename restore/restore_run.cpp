@@ -75,6 +75,12 @@ ClientReason NotAnsweringReason(const std::string& folder, int seconds) {
 
 bool RestoreOrder(RestoreContext& ctx) {
   const ClientDataSet& header = ctx.dm.cds_PedidosBK;
+  // A set's live keys are read just before its orders are restored.
+  if (const std::span<const PeriodOrder> set = ctx.backup->SetStartingHere(); !set.empty()) {
+    std::vector<LivePresence::OrderKey> keys;
+    for (const PeriodOrder& order : set) keys.emplace_back(order.station, order.number);
+    ctx.presence.ReadSet(keys);
+  }
   BackupOrder order = ctx.backup->Read(header);
   const BackupRows* damage = order.Damage();
   // The damage's reason, taken before the restorers move the failures on.

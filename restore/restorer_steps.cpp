@@ -7,6 +7,7 @@
 #include "database_error.h"
 #include "sql_render.h"
 #include "text_encoding.h"
+#include "key_texts.h"
 
 namespace vorlacim {
 namespace {
@@ -20,11 +21,6 @@ char FoldLetter(char c) {
   if (byte == 0x8A || byte == 0x8C || byte == 0x8E) return static_cast<char>(byte + 0x10);  // Š Œ Ž
   if (byte == 0x9F) return static_cast<char>(0xFF);                                        // Ÿ
   return c;
-}
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
 }
 
 std::optional<DateTime> DayOf(const DateTimeRead& read) {

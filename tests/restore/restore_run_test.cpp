@@ -141,6 +141,29 @@ TEST_F(RestoreRunTest, OneLiveAttachmentAndOneReadOfAnOrderServeEveryBackupOfThe
   EXPECT_EQ(run.log.size(), 15u) << "nothing of the second copy is restored again";
 }
 
+// A set of orders has its live keys read with one query before its first
+// order is restored, and each order is answered from it: the one whose
+// header the live database holds gets only what it lacks.
+TEST_F(RestoreRunTest, TheLiveKeysOfASetAreReadOnceBeforeItsOrders) {
+  InsertTypicalOrder(LocalBackup());
+  for (const char* number : {"4712", "4713"}) {
+    InsertBackup(LocalBackup(), "PEDIDOS",
+                 {{"ESTACAO", "'01'"}, {"NPEDIDO", number}, {"DATAPEDIDO", "'2024-02-07'"}, {"QDEFORMULAS", "0"}});
+    InsertBackup(LocalBackup(), "ITENS",
+                 {{"ESTACAO", "'01'"}, {"NPEDIDO", number}, {"CODPROD", "'1'"}, {"DESCRICAO", "'GEL'"}});
+  }
+  InsertLive("PEDIDOS", {{"ESTACAO", "'01'"}, {"NPEDIDO", "4712"}, {"DATAPEDIDO", "'2024-02-07'"}});
+  const Run run = RunRestore("01/02/24", "15/02/24");
+  ASSERT_TRUE(run.outcome) << run.failure;
+  const auto count = [&](auto&& pick) { return std::count_if(run.live_statements.begin(), run.live_statements.end(), pick); };
+  EXPECT_EQ(count([](const std::string& s) { return s.find(" union all ") != std::string::npos && s.find(") or (") != std::string::npos; }), 1)
+      << "one read for the set";
+  EXPECT_EQ(count([](const std::string& s) { return s.find(" union all ") != std::string::npos && s.find(") or (") == std::string::npos; }), 0)
+      << "no order asked alone";
+  EXPECT_EQ(run.outcome->summary.Of(kPedidos).restored, 2) << "4711 and 4713; 4712 is there";
+  EXPECT_EQ(run.outcome->summary.Of(kItens).restored, 3);
+}
+
 TEST_F(RestoreRunTest, LiveServerDownEndsTheRunAtTheFirstPresenceTest) {
   InsertTypicalOrder(LocalBackup());
   ASSERT_TRUE(RunRestore("01/03/24", "31/03/24").outcome);
