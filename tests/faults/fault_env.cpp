@@ -85,6 +85,8 @@ CliProcess::~CliProcess() {
   }
 }
 
+void CliProcess::Signal(int signal_number) { ::kill(pid_, signal_number); }
+
 bool CliProcess::WaitForOutput(const std::function<bool(const std::string&)>& ready,
                                std::chrono::seconds limit) {
   return WaitFor(out_file_, ready, limit);

@@ -44,6 +44,7 @@ class CliProcess {
   bool WaitForError(const std::function<bool(const std::string&)>& ready, std::chrono::seconds limit);
   void Signal(int signal_number) const;
   CliResult Wait(std::chrono::seconds limit);
+  void Signal(int signal_number);
 
  private:
   bool WaitFor(const std::filesystem::path& file, const std::function<bool(const std::string&)>& ready,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -120,28 +121,43 @@ TEST(BackupFileFaults, EachUnreadableBackupIsReportedAndTheRunGoesOn) {
   for (const Table* t : AllTables()) EXPECT_EQ(LiveCount(p, std::string(t->name)), 1) << t->name;
 }
 
-// A station whose folder never answers (a FUSE folder in a private mount
-// namespace that takes every request and answers none, as the share of a
-// station switched off) is told as a backup that cannot be opened, is named
-// in the summary, and costs the limit once: a second row naming the same
-// folder costs nothing, the folder is asked one question in the whole run,
-// the next station is restored and the program ends though the question
-// never comes back. Without the limit the run would wait forever.
+// A pharmacy whose station 2 folder never answers: a FUSE folder in a
+// private mount namespace that takes every request and answers none, as the
+// share of a station switched off. The program runs inside that namespace.
+struct SilentStation {
+  explicit SilentStation(int limit_seconds, std::vector<std::pair<std::string, std::string>> stations)
+      : p("silent-station"), mount_point(p.Local("C:\\Caixa2")) {
+    std::filesystem::create_directories(mount_point);
+    p.WriteStations(stations);
+    config = p.WriteConfig();
+    std::ofstream(config, std::ios::app) << "[Estacoes]\nTempoLimite=" << limit_seconds << "\n";
+  }
+  std::vector<std::string> Args() const { return {"--config", config.string(), "--", "01/02/24", "15/02/24"}; }
+  std::vector<std::string> Launcher() const {
+    return {VORLACIM_HANGING_FOLDER, mount_point.string(), Requests().string()};
+  }
+  std::filesystem::path Requests() const { return p.Root() / "requests.txt"; }
+
+  Pharmacy p;
+  std::filesystem::path mount_point;
+  std::filesystem::path config;
+};
+
+constexpr int kNoFuseFolder = 77;  // hanging_folder could not make its folder here
+
+// The silent station is told as a backup that cannot be opened, is named in
+// the summary, and costs the limit once: a second row naming the same folder
+// costs nothing, the folder is asked one question in the whole run, the next
+// station is restored and the program ends though the question never comes
+// back. Without the limit the run would wait forever.
 TEST(StationFaults, FolderThatNeverAnswersCostsTheLimitOnce) {
-  Pharmacy p("silent-station");
-  const auto mount_point = p.Local("C:\\Caixa2");
-  std::filesystem::create_directories(mount_point);
-  ExecBatched(p.CreateBackup("C:\\Caixa3\\Bkpped").string(), TypicalOrder("01", 4711, "2024-02-05"));
-  p.WriteStations({{"2", "C:\\Caixa2\\12345678"}, {"2B", "C:\\Caixa2\\12345678"}, {"3", "C:\\Caixa3\\12345678"}});
-  const auto config = p.WriteConfig();
-  std::ofstream(config, std::ios::app) << "[Estacoes]\nTempoLimite=2\n";
-  const auto requests = p.Root() / "requests.txt";
+  SilentStation s(2, {{"2", "C:\\Caixa2\\12345678"}, {"2B", "C:\\Caixa2\\12345678"}, {"3", "C:\\Caixa3\\12345678"}});
+  ExecBatched(s.p.CreateBackup("C:\\Caixa3\\Bkpped").string(), TypicalOrder("01", 4711, "2024-02-05"));
 
   const auto started = std::chrono::steady_clock::now();
-  const CliResult r = p.Cli({"--config", config.string(), "--", "01/02/24", "15/02/24"}, std::chrono::seconds(40),
-                            {VORLACIM_HANGING_FOLDER, mount_point.string(), requests.string()});
+  const CliResult r = s.p.Cli(s.Args(), std::chrono::seconds(40), s.Launcher());
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  if (r.exited && r.status == 77) GTEST_SKIP() << "no FUSE folder here: " << r.err;
+  if (r.exited && r.status == kNoFuseFolder) GTEST_SKIP() << "no FUSE folder here: " << r.err;
   ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timed_out ? " (timed out)" : "") << "\n" << r.err;
   RecordProperty("run_ms", static_cast<int>(took.count()));
   EXPECT_EQ(r.status, 0) << "only some stations could not be opened\n" << r.err;
@@ -161,11 +177,29 @@ TEST(StationFaults, FolderThatNeverAnswersCostsTheLimitOnce) {
       << r.err;
   // Up to the first interrupt: the leak checker of a sanitized build stops
   // the waiting thread at exit, which fails its question and lets it go on.
-  std::string asked = ReadFileBytes(requests);
+  std::string asked = ReadFileBytes(s.Requests());
   asked = asked.substr(0, asked.find(" interrupt\n"));
   asked = asked.substr(0, asked.rfind('\n') + 1);
   EXPECT_EQ(std::count(asked.begin(), asked.end(), '\n'), 1) << "one question, and nothing after it:\n" << asked;
-  for (const Table* t : AllTables()) EXPECT_EQ(LiveCount(p, std::string(t->name)), 1) << t->name;
+  for (const Table* t : AllTables()) EXPECT_EQ(LiveCount(s.p, std::string(t->name)), 1) << t->name;
+}
+
+// A stop asked while the silent station's folder is being asked, with a limit
+// of ten minutes, ends the run at once as a stopped run: the folder is not
+// told as unopenable, and nothing waits for the question.
+TEST(StationFaults, StopWhileAFolderIsAskedEndsTheRunAtOnce) {
+  SilentStation s(600, {{"2", "C:\\Caixa2\\12345678"}});
+  CliProcess child(s.Args(), s.p.Root() / "cli.out", s.p.Root() / "cli.err", s.Launcher());
+  const std::string asking = "Rastreando o BD " + StationDb(2) + "\n";
+  const bool reached = child.WaitForOutput(
+      [&](const std::string& out) { return out.find(asking) != std::string::npos; }, std::chrono::seconds(30));
+  child.Signal(SIGINT);
+  const CliResult r = child.Wait(std::chrono::seconds(30));
+  if (r.exited && r.status == kNoFuseFolder) GTEST_SKIP() << "no FUSE folder here: " << r.err;
+  ASSERT_TRUE(reached) << r.out << r.err;
+  ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timed_out ? " (timed out)" : "") << "\n" << r.err;
+  EXPECT_EQ(r.status, 130) << r.err;
+  EXPECT_TRUE(r.out.ends_with(asking + "   \n  Procedimento interrompido pelo operador\n")) << r.out;
 }
 
 // A stations table that cannot be read ends the run before any scan, with a

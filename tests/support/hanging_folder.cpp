@@ -2,14 +2,16 @@
 //
 // Runs PROGRAM in a private mount namespace where MOUNTPOINT is a FUSE folder
 // that takes every request and never answers it, as the share of a station
-// switched off does. Each request the kernel sends is written to REQUEST_LOG
-// as one line "opcode name" (the name for a LOOKUP; "interrupt" for an
-// interrupt, which is failed). Exits with PROGRAM's status, 128 + the signal
-// that ended it, or 77 when this system cannot make such a folder (no
-// /dev/fuse, no right to mount).
+// switched off does. SIGINT and SIGTERM are passed on to PROGRAM. Each
+// request the kernel sends is written to REQUEST_LOG as one line "opcode
+// name" (the name for a LOOKUP; "interrupt" for an interrupt, which is
+// failed). Exits with PROGRAM's status, 128 + the signal that ended it, or
+// 77 when this system cannot make such a folder (no /dev/fuse, no right to
+// mount).
 #include <fcntl.h>
 #include <linux/fuse.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,12 @@
 namespace {
 
 constexpr int kCannot = 77;
+
+volatile sig_atomic_t program = 0;
+
+void PassOn(int signal_number) {
+  if (program > 0) ::kill(static_cast<pid_t>(program), signal_number);
+}
 
 int Cannot(const char* what) {
   std::fprintf(stderr, "hanging_folder: %s: %s\n", what, std::strerror(errno));
@@ -109,6 +117,11 @@ int main(int argc, char** argv) {
   if (::mount("hanging", argv[1], "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) return Cannot("mount");
 
   std::thread(TakeRequests, fuse, argv[2]).detach();
+  // Caught here, the default again in PROGRAM once it is executed.
+  struct sigaction pass_on {};
+  pass_on.sa_handler = PassOn;
+  ::sigaction(SIGINT, &pass_on, nullptr);
+  ::sigaction(SIGTERM, &pass_on, nullptr);
   const pid_t child = ::fork();
   if (child < 0) return Cannot("fork");
   if (child == 0) {
@@ -116,6 +129,7 @@ int main(int argc, char** argv) {
     std::perror("hanging_folder: exec");
     ::_exit(127);
   }
+  program = child;
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
