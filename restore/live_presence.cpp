@@ -91,12 +91,15 @@ void LivePresence::RememberOrder() {
     if (!tables_[i].order_keys) return forget();
     kept.keys[i] = *tables_[i].order_keys;
   }
-  // Pruned when it grows: at most the orders of about a second stay.
-  constexpr std::size_t kPruneAt = 4096;
-  if (remembered_.size() >= kPruneAt) {
-    const auto now = std::chrono::steady_clock::now();
-    std::erase_if(remembered_, [now](const auto& entry) { return now - entry.second.read_at >= kFreshFor; });
+  // The stale ones go oldest first, so that only the orders of the last
+  // freshness span stay; one read again since keeps its newer entry.
+  const auto now = std::chrono::steady_clock::now();
+  while (!by_age_.empty() && now - by_age_.front().first >= kFreshFor) {
+    const auto stale = remembered_.find(by_age_.front().second);
+    if (stale != remembered_.end() && stale->second.read_at <= by_age_.front().first) remembered_.erase(stale);
+    by_age_.pop_front();
   }
+  by_age_.emplace_back(kept.read_at, order_key_);
   remembered_.insert_or_assign(order_key_, std::move(kept));
 }
 
@@ -141,6 +144,7 @@ void LivePresence::LearnAttachment() {
   if (attachment_ == live_.Attachment()) return;
   attachment_ = live_.Attachment();
   remembered_.clear();
+  by_age_.clear();
   for (std::size_t i = 0; i < kPresenceTables; ++i) {
     tables_[i].order_keys.reset();
     tables_[i].info = ReadTableKey(live_, *kTables[i]);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <utility>
@@ -128,6 +129,7 @@ class LivePresence {
   OrderKey order_key_;                          // of the current order
   std::chrono::steady_clock::time_point read_at_;  // when the order query read it
   std::map<OrderKey, Remembered> remembered_;   // orders read on this attachment, the stale ones pruned
+  std::deque<std::pair<std::chrono::steady_clock::time_point, OrderKey>> by_age_;  // remembered_, oldest first
 };
 
 }  // namespace vorlacim
