@@ -63,7 +63,7 @@ bool Resolve(HMODULE library, Pointer& pointer, const char* name) {
 
 // gds32.dll has no fb_interpret: its older isc_interprete writes into a
 // buffer of unstated size, so it gets a large one of its own.
-ISC_LONG InterpretWithOldCall(ISC_SCHAR* buffer, unsigned int size, const ISC_STATUS** vector) {
+ISC_LONG ISC_EXPORT InterpretWithOldCall(ISC_SCHAR* buffer, unsigned int size, const ISC_STATUS** vector) {
   std::array<ISC_SCHAR, 4096> own{};
   const ISC_LONG length = g_entry.isc_interprete(own.data(), const_cast<ISC_STATUS**>(vector));
   if (length <= 0 || size == 0) return length;

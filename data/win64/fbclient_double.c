@@ -6,7 +6,8 @@
  * VORLACIM_FBCLIENT_DOUBLE_DELAY_MS set, each attachment first waits that long,
  * as a slow network share does, so that a window test can stop or close a run
  * while it is going. Every other call fails as on a handle that was never
- * attached. */
+ * attached. Built with VORLACIM_DOUBLE_OLD_CLIENT it stands in for an old
+ * gds32.dll: no fb_* functions, the older isc_interprete instead. */
 
 #include <ibase.h>
 #include <stdio.h>
@@ -44,7 +45,7 @@ ISC_STATUS ISC_EXPORT isc_attach_database(ISC_STATUS* status, short length, cons
   return Fail(status, IO_ERROR);
 }
 
-ISC_LONG ISC_EXPORT fb_interpret(ISC_SCHAR* buffer, unsigned int size, const ISC_STATUS** vector) {
+static ISC_LONG Interpret(ISC_SCHAR* buffer, unsigned int size, const ISC_STATUS** vector) {
   const ISC_STATUS* v = *vector;
   if (v == NULL || v[0] != isc_arg_gds || size == 0) return 0;
   snprintf(buffer, size, "%s", v[1] == IO_ERROR ? "I/O error during \"CreateFile (open)\" operation (double)"
@@ -52,6 +53,16 @@ ISC_LONG ISC_EXPORT fb_interpret(ISC_SCHAR* buffer, unsigned int size, const ISC
   *vector = v + 2;
   return (ISC_LONG)strlen(buffer);
 }
+
+#ifdef VORLACIM_DOUBLE_OLD_CLIENT
+ISC_LONG ISC_EXPORT isc_interprete(ISC_SCHAR* buffer, ISC_STATUS** vector) {
+  return Interpret(buffer, 512, (const ISC_STATUS**)vector);
+}
+#else
+ISC_LONG ISC_EXPORT fb_interpret(ISC_SCHAR* buffer, unsigned int size, const ISC_STATUS** vector) {
+  return Interpret(buffer, size, vector);
+}
+#endif
 
 ISC_LONG ISC_EXPORT isc_sqlcode(const ISC_STATUS* status) {
   return status[0] == isc_arg_gds && status[1] == IO_ERROR ? -902 : -904;
@@ -149,6 +160,7 @@ void ISC_EXPORT isc_decode_sql_time(const ISC_TIME* time, void* out) {
   memset(out, 0, sizeof(struct tm));
 }
 
+#ifndef VORLACIM_DOUBLE_OLD_CLIENT
 ISC_STATUS ISC_EXPORT fb_shutdown_callback(ISC_STATUS* s, FB_SHUTDOWN_CALLBACK callback, const int mask, void* arg) {
   (void)callback;
   (void)mask;
@@ -158,3 +170,4 @@ ISC_STATUS ISC_EXPORT fb_shutdown_callback(ISC_STATUS* s, FB_SHUTDOWN_CALLBACK c
   s[2] = isc_arg_end;
   return 0;
 }
+#endif

@@ -4,9 +4,13 @@
 # no backup database can be opened. Checks the error-log file byte for byte
 # (Windows-1252, CR LF) and the database strings the client was handed.
 # Without a usable client it says what is missing and exits 2.
-# Usage: cli_smoke_test.sh EXE FBCLIENT_DLL STATIONS_TABLE WORK_DIR FBCLIENT_DLL_32
+# An old gds32.dll alone (no fb_* functions) serves as the client.
+# Usage: cli_smoke_test.sh EXE FBCLIENT_DLL STATIONS_TABLE WORK_DIR FBCLIENT_DLL_OTHER BITS GDS32_DLL
+# (FBCLIENT_DLL_OTHER: the double built for the other bitness; BITS: the program's, 64 or 32;
+# GDS32_DLL: the double as an old gds32.dll)
 set -euo pipefail
-exe=$1 dll=$2 stations=$3 work=$4 dll32=$5
+exe=$1 dll=$2 stations=$3 work=$4 dll_other=$5 bits=$6 gds32=$7
+other_bits=$((96 - bits))
 : "${WINEPREFIX:?the wine prefix is set up by scripts/test}"
 export WINEDEBUG=-all LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
@@ -49,22 +53,22 @@ wine "$cli" --bogus 01/02/24 >"$work/usage.txt" 2>"$work/usage.err" || status=$?
 [ "$status" -eq 2 ] || fail "a usage error exited $status"
 grep -q 'opção desconhecida: --bogus' "$work/usage.err" || fail "no usage message: $(cat "$work/usage.err")"
 
-# No client, or a 32-bit one, beside the program (and none on the system's
-# search path): exit 2 before anything is read, the first line naming what
-# was found, the others where it looked and what to install.
-for client in none 32-bit; do
+# No client, or one of the other bitness, beside the program (and none on the
+# system's search path): exit 2 before anything is read, the first line
+# naming what was found, the others where it looked and what to install.
+for client in none other-bitness; do
   alone=$work/$client
   mkdir -p "$alone"
   cp "$exe" "$work/bin/vorlacim.ini" "$alone/"
-  [ "$client" = 32-bit ] && cp "$dll32" "$alone/fbclient.dll"
+  [ "$client" = other-bitness ] && cp "$dll_other" "$alone/fbclient.dll"
   folder=$(winpath "$alone")
   case $client in
     none) first="vorlacim-cli: Não encontrei o cliente do Firebird (fbclient.dll ou gds32.dll)." ;;
-    32-bit) first="vorlacim-cli: O fbclient.dll encontrado em $folder\\fbclient.dll é de 32 bits, e este programa é de 64 bits." ;;
+    other-bitness) first="vorlacim-cli: O fbclient.dll encontrado em $folder\\fbclient.dll é de $other_bits bits, e este programa é de $bits bits." ;;
   esac
   printf '%s\n' "$first" \
     "Procurei na pasta do programa ($folder), na pasta do sistema (C:\\windows\\system32), na pasta do Windows e nas pastas do PATH." \
-    'Instale o cliente do Firebird de 64 bits (o instalador do Firebird, componente "client"), ou copie o fbclient.dll de 64 bits, com os arquivos que vêm ao lado dele, para a pasta do programa.' \
+    "Instale o cliente do Firebird de $bits bits (o instalador do Firebird, componente \"client\"), ou copie o fbclient.dll de $bits bits, com os arquivos que vêm ao lado dele, para a pasta do programa." \
     >"$alone/expected.err"
   status=0
   wine "$alone/$(basename "$exe")" 01/02/24 15/02/24 >"$alone/out.txt" 2>"$alone/err.txt" || status=$?
@@ -94,9 +98,9 @@ printf '%s\r\n' "${expected_lines[@]}" | iconv -f UTF-8 -t CP1252 >"$work/expect
 printf '%s\n' '127.0.0.1:C:\norbiqua\dados\norbiqua.bd' "${backups[@]:0:2}" |
   iconv -f UTF-8 -t CP1252 >"$work/expected-attached.txt"
 
-run() {  # name, then the program's arguments
-  local name=$1
-  shift
+run() {  # name, the program, then its arguments
+  local name=$1 cli=$2
+  shift 2
   # A previous file, which the run must replace.
   printf 'old\r\n' >"$error_log"
   rm -f "$work/attached.txt"
@@ -117,9 +121,15 @@ run() {  # name, then the program's arguments
     fail "$name: the console output is not the run log in UTF-8"
 }
 
-run with-config --config "$(winpath "$config_dir/vorlacim.ini")" 01/02/24 15/02/24
+run with-config "$cli" --config "$(winpath "$config_dir/vorlacim.ini")" 01/02/24 15/02/24
 # Settings beside the program.
-run beside-the-program 01/02/24 15/02/24
+run beside-the-program "$cli" 01/02/24 15/02/24
+# An old gds32.dll as the only client: its isc_interprete words the failures.
+mkdir -p "$work/gds32"
+cp "$exe" "$work/bin/vorlacim.ini" "$gds32" "$work/gds32/"
+run gds32 "$work/gds32/$(basename "$exe")" 01/02/24 15/02/24
+grep -q 'Detalhe: I/O error during "CreateFile (open)" operation (double)' "$work/gds32.err" ||
+  fail "gds32: the client's own message is missing: $(cat "$work/gds32.err")"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "vorlacim-cli.exe under wine: all checks passed"

@@ -6,9 +6,12 @@
 # vorlacim.ini with a client in the Firebird folder the registry names (the
 # settings kept, the client copied beside the programs, which then read the
 # sample settings), and the silent uninstall, which keeps the settings.
-# Usage: setup_test.sh SETUP_EXE SAMPLE_INI FBCLIENT_DLL WORK_DIR [GUIDE_HTML]
+# With FBCLIENT_DLL_32 (a setup that carries the 32-bit programs too), then
+# its choice of programs: a 32-bit client in SysWOW64 alone gets the 32-bit
+# ones, which run with it; a 64-bit one in System32 beside it, the 64-bit ones.
+# Usage: setup_test.sh SETUP_EXE SAMPLE_INI FBCLIENT_DLL WORK_DIR [GUIDE_HTML [FBCLIENT_DLL_32]]
 set -euo pipefail
-setup=$1 sample=$2 dll=$3 work=$4 guide=${5:-}
+setup=$1 sample=$2 dll=$3 work=$4 guide=${5:-} dll32=${6:-}
 : "${WINEPREFIX:?the wine prefix is set up by scripts/test}"
 export LC_ALL=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
@@ -32,17 +35,18 @@ programs=(vorlacim.exe vorlacim-cli.exe uninstall.exe)
 installer=$work/$(basename "$setup")
 cp "$setup" "$installer"
 
-install() {  # what the run is, the exit status it must end with
+install() {  # what the run is, the exit status it must end with, more arguments
   local status=0
-  wine "$installer" /S >"$work/install.out" 2>&1 || status=$?
+  wine "$installer" /S "${@:3}" >"$work/install.out" 2>&1 || status=$?
   wineserver -w
   [ "$status" -eq "$2" ] || fail "$1: the setup exited $status"
 }
 
-# Where the setup found the client, as it recorded it.
-recorded_client() {
-  wine reg query "$key" /v ClienteFirebird /reg:64 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'
+# What the setup recorded: where it found the client, which programs went in.
+recorded() {
+  wine reg query "$key" /v "$1" /reg:64 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'
 }
+recorded_client() { recorded ClienteFirebird; }
 
 # 1. The first install: no Firebird client on the machine. It completes and
 # says so with status 2.
@@ -81,7 +85,7 @@ printf 'runtime' >"$firebird/msvcr100.dll"
 wine reg add 'HKLM\SOFTWARE\Firebird Project\Firebird Server\Instances' /v DefaultInstance \
   /d 'C:\Program Files\Firebird\Firebird_3_0\' /f /reg:64 >/dev/null 2>&1 || fail "could not write the Firebird key"
 install "reinstall" 0
-[ "$(recorded_client)" = 'C:\Program Files\Firebird\Firebird_3_0\' ] || fail "the client recorded as \"$(recorded_client)\""
+[ "$(recorded_client)" = 'C:\Program Files\Firebird\Firebird_3_0' ] || fail "the client recorded as \"$(recorded_client)\""
 cmp -s "$work/edited.ini" "$dir/vorlacim.ini" || fail "the reinstall overwrote the edited vorlacim.ini"
 cmp -s "$dll" "$dir/fbclient.dll" || fail "the client of the Firebird folder was not copied"
 [ -f "$dir/msvcr100.dll" ] || fail "the client's runtime was not copied"
@@ -100,6 +104,24 @@ for f in "${programs[@]}" fbclient.dll msvcr100.dll imagens; do [ ! -e "$dir/$f"
 cmp -s "$work/edited.ini" "$dir/vorlacim.ini" || fail "the uninstall did not keep vorlacim.ini"
 [ ! -e "$menu" ] || fail "uninstall left the Start-menu folder"
 ! wine reg query "$key" /reg:64 >/dev/null 2>&1 || fail "uninstall left the Uninstall key"
+
+# 4. The programs that match the client's bitness.
+if [ -n "$dll32" ]; then
+  system=$WINEPREFIX/drive_c/windows
+  cp "$dll32" "$system/syswow64/fbclient.dll"
+  install "32-bit client" 0 '/D=C:\Vorlacim32'
+  [ "$(recorded Programas)" = "32 bits" ] || fail "with a 32-bit client: $(recorded Programas) programs"
+  file "$WINEPREFIX/drive_c/Vorlacim32/vorlacim-cli.exe" | grep -q 'PE32 executable' ||
+    fail "with a 32-bit client: $(file "$WINEPREFIX/drive_c/Vorlacim32/vorlacim-cli.exe")"
+  status=0
+  wine 'C:\Vorlacim32\vorlacim-cli.exe' 01/02/24 15/02/24 >"$work/cli32.out" 2>"$work/cli32.err" || status=$?
+  [ "$status" -eq 1 ] || fail "the 32-bit programs did not start with the 32-bit client: $status $(cat "$work/cli32.err")"
+  cp "$dll" "$system/system32/fbclient.dll"
+  install "64-bit client beside a 32-bit one" 0 '/D=C:\Vorlacim64'
+  [ "$(recorded Programas)" = "64 bits" ] || fail "with a 64-bit client: $(recorded Programas) programs"
+  file "$WINEPREFIX/drive_c/Vorlacim64/vorlacim-cli.exe" | grep -q 'PE32+ executable' ||
+    fail "with a 64-bit client: $(file "$WINEPREFIX/drive_c/Vorlacim64/vorlacim-cli.exe")"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "vorlacim-setup.exe under wine: all checks passed"
