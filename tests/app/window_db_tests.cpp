@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "connection.h"
 #include "date_field.h"
@@ -269,8 +270,9 @@ void WindowDbTest::HistoryListsTheRunsAndOpensTheChosenOne() {
   QTest::mouseClick(btn1, Qt::LeftButton);
   QVERIFY(finished.wait(60000));
 
-  // A second run, held before it begins: the list opens beside it and shows
-  // the runs so far.
+  // A second run, held before it begins, with a station whose backup is not
+  // there: the list opens beside it and shows the runs so far.
+  pharmacy.AddMissingStation();
   {
     RunProbe probe(w.form(), /*hold=*/true);
     QTest::mouseClick(btn1, Qt::LeftButton);
@@ -288,25 +290,45 @@ void WindowDbTest::HistoryListsTheRunsAndOpensTheChosenOne() {
     QVERIFY(finished.wait(60000));
   }
 
-  // After it, both runs, newest first: the second restored nothing.
+  // After it, both runs, newest first: the second restored nothing and could
+  // not open the station's backup, a failure shown in red.
   w.form().activateWindow();
   QTest::mouseClick(history, Qt::LeftButton);
   auto* list = w.form().History()->findChild<QTreeWidget*>("historyList");
   QCOMPARE(list->topLevelItemCount(), 2);
   QTreeWidgetItem* run = list->topLevelItem(0);
+  QTreeWidgetItem* earlier = list->topLevelItem(1);
   QCOMPARE(run->text(2), QStringLiteral("01/02/24 a 15/02/24"));
   QCOMPARE(run->text(3), QStringLiteral("concluída"));
   QCOMPARE(run->text(4), QStringLiteral("0"));
-  QCOMPARE(run->text(5), QStringLiteral("0"));
-  QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("2"));
-  QVERIFY(run->foreground(5).color() != QColor(form::kAlarm.red, form::kAlarm.green, form::kAlarm.blue));
+  QCOMPARE(run->text(5), QStringLiteral("1"));
+  QCOMPARE(earlier->text(4), QStringLiteral("2"));
+  QCOMPARE(earlier->text(5), QStringLiteral("0"));
+  const QColor alarm(form::kAlarm.red, form::kAlarm.green, form::kAlarm.blue);
+  QCOMPARE(run->foreground(5).color(), alarm);
+  QVERIFY(earlier->foreground(5).color() != alarm);
   QTRY_VERIFY(list->hasFocus());
-  QTest::keyClick(list, Qt::Key_Return);
-  QTRY_VERIFY(std::filesystem::exists(opened) && FileText(opened).find(".csv") != std::string::npos);
-  const std::string files = FileText(opened);
+
+  // Enter opens the chosen run's log, then its sheet; a double click the same.
+  const auto opens = [&](const std::function<void()>& choose, std::string& files_opened) {
+    std::filesystem::remove(opened);
+    choose();
+    QTRY_VERIFY(std::filesystem::exists(opened) && FileText(opened).find(".csv") != std::string::npos);
+    files_opened = FileText(opened);
+  };
+  std::string files;
+  opens([&] { QTest::keyClick(list, Qt::Key_Return); }, files);
   const std::size_t log = files.find(".txt\n");
   QVERIFY2(log != std::string::npos && log < files.find(".csv\n"), files.c_str());
   QVERIFY(files.find(pharmacy.Local("C:\\norbiqua\\Vorlacim\\Historico").string()) == 0);
+  const QPoint at = list->visualItemRect(earlier).center();
+  std::string earlier_files;
+  opens([&] {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  }, earlier_files);
+  QVERIFY2(earlier_files != files && earlier_files.find(".txt\n") < earlier_files.find(".csv\n"),
+           earlier_files.c_str());
   qputenv("PATH", path);
   w.form().History()->close();
 }
