@@ -1,21 +1,3 @@
-# Cross-builds the console program for 64-bit Windows with mingw-w64 on
-# Debian. The -posix compilers: the win32 ones have no std::thread in GCC 12,
-# and the unsuffixed x86_64-w64-mingw32-g++ points to them.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Tests run under wine, which scripts/test sets up headless.
-find_program(VORLACIM_WINE NAMES wine wine64)
-if(VORLACIM_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VORLACIM_WINE})
-endif()
+# 64-bit Windows (x86_64-w64-mingw32-g++-posix).
+set(VORLACIM_MINGW_PROCESSOR x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw.cmake)
