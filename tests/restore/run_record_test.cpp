@@ -1,7 +1,6 @@
 #include "run_record.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <ctime>
 #include <fstream>
@@ -112,9 +111,7 @@ TEST(RunRecordTest, WrittenAsTheRunGoesAndHeadedWithItsEndWhenItEnds) {
   EXPECT_EQ(record.SheetFile(), folder / "2027-01-03_12-15-58_CAIXA01.csv");
   if (!kRunsOnWindows) {
     for (const fs::path& file : {record.LogFile(), record.SheetFile()}) {
-      struct stat st {};
-      ASSERT_EQ(::stat(file.c_str(), &st), 0);
-      EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+      EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
     }
   }
   // The first order: its log entries (one holding a bare CR) and its events.
