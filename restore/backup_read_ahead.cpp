@@ -49,13 +49,14 @@ void BackupReadAhead::Work(std::string name, ParamList params, DriveMap drives, 
       std::vector<PeriodOrder> set;
       for (; !orders.Eof(); orders.Next()) set.push_back(PeriodOrderOf(orders));
       std::vector<BackupOrder> parts = reader.ReadSet(set);
+      std::vector<BackupOrder> read;
       for (std::size_t i = 0; i < set.size() && !lost; ++i) {
-        BackupOrder read = reader.ReadPrepared(set[i], &parts[i]);
-        read.set_reads = std::move(parts[i].set_reads);
+        read.push_back(reader.ReadPrepared(set[i], &parts[i]));
+        read.back().set_reads = std::move(parts[i].set_reads);
         // A lost attachment answers nothing more; the scan finds that out itself.
-        lost = read.Damage() != nullptr && read.Damage()->connection_lost;
-        Push(std::move(read));
+        lost = read.back().Damage() != nullptr && read.back().Damage()->connection_lost;
       }
+      Push(std::move(read));
     }
   } catch (const Stopped&) {
   } catch (const std::exception&) {
@@ -68,11 +69,11 @@ void BackupReadAhead::Work(std::string name, ParamList params, DriveMap drives, 
   changed_.notify_all();
 }
 
-void BackupReadAhead::Push(BackupOrder order) {
+void BackupReadAhead::Push(std::vector<BackupOrder> set) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stop_ || ready_.size() < depth_; });
+  changed_.wait(lock, [&] { return stop_ || ready_.empty() || ready_.size() + set.size() <= depth_; });
   if (stop_) throw Stopped{};
-  ready_.push_back(std::move(order));
+  for (BackupOrder& order : set) ready_.push_back(std::move(order));
   lock.unlock();
   changed_.notify_all();
 }
@@ -88,8 +89,11 @@ std::optional<BackupOrder> BackupReadAhead::Take(std::string_view station, std::
   if (match == ready_.end()) return std::nullopt;
   std::optional<BackupOrder> order = std::move(*match);
   ready_.erase(ready_.begin(), match + 1);
+  // The worker waits for room for a whole set: waking it for less only
+  // hands the processor back and forth.
+  const bool room = ready_.size() + kSetOrders <= depth_;
   lock.unlock();
-  changed_.notify_all();
+  if (room) changed_.notify_all();
   return order;
 }
 

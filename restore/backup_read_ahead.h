@@ -22,7 +22,8 @@ namespace vorlacim {
 // its statements on the scan's thread, and the scan keeps using it for what
 // the worker could not read. Only for a database nobody writes while it is
 // read: an order read early must be the order read on time. At most
-// `depth` orders wait to be taken. Stops, joins the worker and detaches
+// `depth` orders wait to be taken (or one set, when it is larger), handed
+// over a set at a time. Stops, joins the worker and detaches
 // when it ends.
 class BackupReadAhead {
  public:
@@ -39,7 +40,7 @@ class BackupReadAhead {
   struct Stopped {};
 
   void Work(std::string name, ParamList params, DriveMap drives, std::string period_query);
-  void Push(BackupOrder order);  // waits for room; throws Stopped when ending
+  void Push(std::vector<BackupOrder> set);  // waits for room; throws Stopped when ending
 
   const std::size_t depth_;
   std::mutex mutex_;
