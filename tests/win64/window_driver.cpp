@@ -338,11 +338,12 @@ bool WaitForRunEnd(App& app, int timeout_ms) {
 
 // ---- screenshot --------------------------------------------------------
 
-bool SavePng(HWND window, const std::wstring& file) {
+// What the screen shows of `window`, as a bitmap the caller deletes.
+HBITMAP Capture(HWND window, int& width, int& height) {
   RECT frame{};
   GetWindowRect(window, &frame);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  width = frame.right - frame.left;
+  height = frame.bottom - frame.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
@@ -351,6 +352,38 @@ bool SavePng(HWND window, const std::wstring& file) {
   SelectObject(memory, old);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+// Whether some of `control` is drawn in a strong red, as the summary's alarm
+// pieces are (the smoothing of the font's edges blends the rest).
+bool ShowsRed(HWND control) {
+  int width = 0;
+  int height = 0;
+  HBITMAP bitmap = Capture(control, width, height);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<RGBQUAD> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(bitmap);
+  if (rows != height) return false;
+  for (const RGBQUAD& p : pixels) {
+    if (p.rgbRed >= 0x90 && p.rgbGreen < 0x40 && p.rgbBlue < 0x40) return true;
+  }
+  return false;
+}
+
+bool SavePng(HWND window, const std::wstring& file) {
+  int width = 0;
+  int height = 0;
+  HBITMAP bitmap = Capture(window, width, height);
 
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
@@ -565,6 +598,7 @@ void RefusedPeriods() {
     Check(WaitFor([&] { return app.TextOf(kSummary) == c.message; }, 5000),
           "summary \"" + Utf8(app.TextOf(kSummary)) + "\"");
     Check(WaitFor([&] { return app.Focus() == c.field; }, 3000), "the focus is not in the field to put right");
+    Check(WaitFor([&] { return ShowsRed(app.Control(kSummary)); }, 3000), "the refusal is not drawn in red");
     CheckEqual(app.Status(), L"", "status");
     CheckEqual(app.TextOf(kMmo1), L"", "pane");
     Check(app.Progress() == 0, "the bar stays at " + std::to_string(app.Progress()));
