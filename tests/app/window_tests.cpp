@@ -689,4 +689,48 @@ void WindowTest::SessionEndClosesTheProgram() {
            text.c_str());
 }
 
+void WindowTest::SettingsWithAPasswordThatOthersMayRead_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<int>("warnings");
+  QTest::newRow("readable by everyone") << 0644 << 1;
+  QTest::newRow("readable by the group") << 0640 << 0;
+}
+
+// The window warns on standard error, once, of a password every user may read.
+void WindowTest::SettingsWithAPasswordThatOthersMayRead() {
+  QFETCH(int, mode);
+  QFETCH(int, warnings);
+  ScratchDir scratch("readable-settings");
+  const QString sample = QString::fromStdString((scratch.path() / "sample").string());
+  QCOMPARE(QProcess::execute(QStringLiteral(VORLACIM_DEMO_SETUP), {sample}), 0);
+  const std::filesystem::path config = scratch.path() / "sample" / "vorlacim.ini";
+  std::string text;
+  {
+    std::ifstream in(config, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string section = "[SQLConnection1]\n";
+  QVERIFY(text.find(section) != std::string::npos);
+  text.insert(text.find(section) + section.size(), "Password=plovudrin\n");
+  std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+  std::filesystem::permissions(config, static_cast<std::filesystem::perms>(mode));
+
+  QProcess window;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  window.setProcessEnvironment(env);
+  window.start(QStringLiteral(VORLACIM_WINDOW),
+               {QStringLiteral("--config"), QString::fromStdString(config.string()), QStringLiteral("--screenshot"),
+                sample + QStringLiteral("/janela.png"), QStringLiteral("--simular"), QStringLiteral("01/12/26"),
+                QStringLiteral("15/12/26")});
+  QVERIFY(window.waitForFinished(60000));
+  QCOMPARE(window.exitCode(), 0);
+  const QString said = QString::fromUtf8(window.readAllStandardError());
+  const QString warning = QStringLiteral("vorlacim: aviso: qualquer usuário deste computador pode ler o arquivo de "
+                                         "configuração ") +
+                          QString::fromStdString(config.string()) + QStringLiteral(", que guarda a senha");
+  QVERIFY2(said.count(warning) == warnings, qPrintable(said));
+  QVERIFY2(!said.contains(QStringLiteral("plovudrin")), qPrintable(said));
+}
+
 }  // namespace vorlacim::test

@@ -36,6 +36,8 @@ class WindowTest : public QObject {
   void ProgramSpeaksPortugueseWithoutADisplay();
   void SessionEndClosesTheProgram_data();
   void SessionEndClosesTheProgram();
+  void SettingsWithAPasswordThatOthersMayRead_data();
+  void SettingsWithAPasswordThatOthersMayRead();
 };
 
 // Whole runs through the window against the test server.
