@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -309,26 +310,29 @@ void WindowDbTest::HistoryListsTheRunsAndOpensTheChosenOne() {
   QVERIFY(earlier->foreground(5).color() != alarm);
   QTRY_VERIFY(list->hasFocus());
 
-  // Enter opens the chosen run's log, then its sheet; a double click the same.
-  const auto opens = [&](const std::function<void()>& choose, std::string& files_opened) {
+  // Enter opens the chosen run's log and its sheet, each once; a double click
+  // the same. Both openers run at once, so the order they write in is free.
+  const std::string folder = pharmacy.Local("C:\\norbiqua\\Vorlacim\\Historico").string() + "/";
+  const auto opens = [&](const std::function<void()>& choose, std::string& stem) {
     std::filesystem::remove(opened);
     choose();
-    QTRY_VERIFY(std::filesystem::exists(opened) && FileText(opened).find(".csv") != std::string::npos);
-    files_opened = FileText(opened);
+    QTRY_VERIFY(std::filesystem::exists(opened) && std::ranges::count(FileText(opened), '\n') == 2);
+    const std::string files = FileText(opened);
+    stem = std::filesystem::path(files.substr(0, files.find('\n'))).replace_extension().string();
+    QVERIFY2(stem.starts_with(folder), files.c_str());
+    for (const char* kind : {".txt\n", ".csv\n"}) {
+      QVERIFY2(files.find(stem + kind) != std::string::npos, files.c_str());
+    }
   };
-  std::string files;
-  opens([&] { QTest::keyClick(list, Qt::Key_Return); }, files);
-  const std::size_t log = files.find(".txt\n");
-  QVERIFY2(log != std::string::npos && log < files.find(".csv\n"), files.c_str());
-  QVERIFY(files.find(pharmacy.Local("C:\\norbiqua\\Vorlacim\\Historico").string()) == 0);
+  std::string chosen;
+  opens([&] { QTest::keyClick(list, Qt::Key_Return); }, chosen);
   const QPoint at = list->visualItemRect(earlier).center();
-  std::string earlier_files;
+  std::string double_clicked;
   opens([&] {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-  }, earlier_files);
-  QVERIFY2(earlier_files != files && earlier_files.find(".txt\n") < earlier_files.find(".csv\n"),
-           earlier_files.c_str());
+  }, double_clicked);
+  QVERIFY(!chosen.empty() && double_clicked < chosen);  // the earlier run's name sorts first
   qputenv("PATH", path);
   w.form().History()->close();
 }
