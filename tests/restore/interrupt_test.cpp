@@ -23,7 +23,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kOrders = 3000;
+// The signal is sent once 20 orders are logged: the rest leaves the run time
+// to be stopped well before its end, however slow the machine, and the read
+// ahead still has orders to read when it is.
+constexpr int kOrders = 1000;
 
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
