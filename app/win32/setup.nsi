@@ -9,8 +9,11 @@
 ;              out when not defined)
 ;   OUTFILE    the setup to write
 
+; A 32-bit setup, so that it also starts on the 32-bit Windows a pharmacy's
+; old client may have come with; on 64-bit Windows it sees the 64-bit
+; registry and, while it looks for the client, the 64-bit System32.
 Unicode true
-Target amd64-unicode
+Target x86-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 
@@ -38,6 +41,7 @@ Var ClientFolder
 Var ClientFile
 Var ClientBits
 Var ProgramBits
+Var SystemFolders
 Var FinishHeader
 Var FinishText
 
@@ -51,14 +55,24 @@ Var FinishText
 !insertmacro MUI_LANGUAGE "PortugueseBR"
 
 Function .onInit
-  SetRegView 64
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${Else}
+!ifndef BIN32_DIR
+    MessageBox MB_OK|MB_ICONSTOP "Este instalador traz só os programas de 64 bits, e este Windows é de 32 bits." /SD IDOK
+    SetErrorLevel 2
+    Abort
+!endif
+  ${EndIf}
   SetShellVarContext all
   StrCpy $FinishHeader "Instalação concluída"
   StrCpy $FinishText "A instalação foi completada com sucesso."
 FunctionEnd
 
 Function un.onInit
-  SetRegView 64
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
   SetShellVarContext all
 FunctionEnd
 
@@ -117,14 +131,22 @@ FunctionEnd
 !macroend
 
 ; The client the programs will load, as they look for it: fbclient.dll, then
-; gds32.dll, in the program's folder, in System32 (64 bits) and SysWOW64 (32
-; bits), then in the Firebird folder the registry names. Its bitness chooses
-; the programs. $ClientFolder is empty when nowhere; without a client the
-; installation completes, says so on its last page and ends with status 2.
+; gds32.dll, in the program's folder, in System32 (64 bits on 64-bit Windows)
+; and SysWOW64 (32 bits), then in the Firebird folder the registry names (a
+; 32-bit Firebird on 64-bit Windows names it in the 32-bit registry). Its
+; bitness chooses the programs. $ClientFolder is empty when nowhere; without a
+; client the installation completes, says so on its last page and ends with
+; status 2. The caller turns the System32 redirection off around it.
 Function FindClient
   StrCpy $ClientFolder ""
   StrCpy $ClientBits 0
   ReadRegStr $0 HKLM "SOFTWARE\Firebird Project\Firebird Server\Instances" "DefaultInstance"
+  ${If} $0 == ""
+  ${AndIf} ${RunningX64}
+    SetRegView 32
+    ReadRegStr $0 HKLM "SOFTWARE\Firebird Project\Firebird Server\Instances" "DefaultInstance"
+    SetRegView 64
+  ${EndIf}
   StrCpy $1 $0 "" -1  ; the key's value ends with a backslash
   ${If} $1 == "\"
     StrCpy $0 $0 -1
@@ -133,8 +155,12 @@ Function FindClient
   !insertmacro TryClient "$INSTDIR" gds32.dll
   !insertmacro TryClient "$SYSDIR" fbclient.dll
   !insertmacro TryClient "$SYSDIR" gds32.dll
-  !insertmacro TryClient "$WINDIR\SysWOW64" fbclient.dll
-  !insertmacro TryClient "$WINDIR\SysWOW64" gds32.dll
+  StrCpy $SystemFolders "$SYSDIR"
+  ${If} ${RunningX64}
+    !insertmacro TryClient "$WINDIR\SysWOW64" fbclient.dll
+    !insertmacro TryClient "$WINDIR\SysWOW64" gds32.dll
+    StrCpy $SystemFolders "$SYSDIR, nem em $WINDIR\SysWOW64"
+  ${EndIf}
   ${If} $0 != ""
     !insertmacro TryClient "$0" fbclient.dll
     !insertmacro TryClient "$0" gds32.dll
@@ -152,7 +178,7 @@ Function PlaceClient
         (componente $\"client$\") ou copie o fbclient.dll e os arquivos ao lado dele para $INSTDIR."
     SetErrorLevel 2
     MessageBox MB_OK|MB_ICONEXCLAMATION "Não encontrei o cliente do Firebird (fbclient.dll ou gds32.dll) \
-        nem em $SYSDIR, nem em $WINDIR\SysWOW64, nem na pasta do Firebird indicada no registro.$\r$\n$\r$\n\
+        nem em $SystemFolders, nem na pasta do Firebird indicada no registro.$\r$\n$\r$\n\
         O Vorlacim foi instalado, mas não abre sem ele. Instale o cliente do Firebird 3 \
         (componente $\"client$\" do instalador do Firebird) ou copie fbclient.dll, com os arquivos \
         msvc*.dll e icu*.dll que o acompanham, para $INSTDIR." /SD IDOK
@@ -173,11 +199,15 @@ FunctionEnd
 
 Section "Vorlacim"
   SetOutPath "$INSTDIR"
+  ${DisableX64FSRedirection}
   Call FindClient
-  ; The programs of the client's bitness; 64 bits when there is none.
+  ${EnableX64FSRedirection}
+  ; The programs of the client's bitness; without a client, those of the
+  ; Windows.
   StrCpy $ProgramBits 64
 !ifdef BIN32_DIR
   ${If} $ClientBits == 32
+  ${OrIfNot} ${RunningX64}
     StrCpy $ProgramBits 32
     File "${BIN32_DIR}/vorlacim.exe"
     File "${BIN32_DIR}/vorlacim-cli.exe"

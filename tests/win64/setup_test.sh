@@ -6,22 +6,13 @@
 # vorlacim.ini with a client in the Firebird folder the registry names (the
 # settings kept, the client copied beside the programs, which then read the
 # sample settings), and the silent uninstall, which keeps the settings.
-# With FBCLIENT_DLL_32 (a setup that carries the 32-bit programs too), then
-# its choice of programs: a 32-bit client in SysWOW64 alone gets the 32-bit
-# ones, which run with it; a 64-bit one in System32 beside it, the 64-bit ones.
-# Usage: setup_test.sh SETUP_EXE SAMPLE_INI FBCLIENT_DLL WORK_DIR [GUIDE_HTML [FBCLIENT_DLL_32]]
+# Its choice of programs by the client's bitness: setup_choice_test.sh.
+# Usage: setup_test.sh SETUP_EXE SAMPLE_INI FBCLIENT_DLL WORK_DIR [GUIDE_HTML]
 set -euo pipefail
-setup=$1 sample=$2 dll=$3 work=$4 guide=${5:-} dll32=${6:-}
+setup=$1 sample=$2 dll=$3 work=$4 guide=${5:-}
 : "${WINEPREFIX:?the wine prefix is set up by scripts/test}"
-export LC_ALL=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-rm -rf "$work"
-mkdir -p "$work"
 source "$(dirname "$0")/wine_prefix.sh"
+silent_wine_test "$work"
 base=$WINEPREFIX
 export WINEPREFIX=$work/prefix
 copy_prefix "$base" "$WINEPREFIX"
@@ -105,23 +96,4 @@ cmp -s "$work/edited.ini" "$dir/vorlacim.ini" || fail "the uninstall did not kee
 [ ! -e "$menu" ] || fail "uninstall left the Start-menu folder"
 ! wine reg query "$key" /reg:64 >/dev/null 2>&1 || fail "uninstall left the Uninstall key"
 
-# 4. The programs that match the client's bitness.
-if [ -n "$dll32" ]; then
-  system=$WINEPREFIX/drive_c/windows
-  cp "$dll32" "$system/syswow64/fbclient.dll"
-  install "32-bit client" 0 '/D=C:\Vorlacim32'
-  [ "$(recorded Programas)" = "32 bits" ] || fail "with a 32-bit client: $(recorded Programas) programs"
-  file "$WINEPREFIX/drive_c/Vorlacim32/vorlacim-cli.exe" | grep -q 'PE32 executable' ||
-    fail "with a 32-bit client: $(file "$WINEPREFIX/drive_c/Vorlacim32/vorlacim-cli.exe")"
-  status=0
-  wine 'C:\Vorlacim32\vorlacim-cli.exe' 01/02/24 15/02/24 >"$work/cli32.out" 2>"$work/cli32.err" || status=$?
-  [ "$status" -eq 1 ] || fail "the 32-bit programs did not start with the 32-bit client: $status $(cat "$work/cli32.err")"
-  cp "$dll" "$system/system32/fbclient.dll"
-  install "64-bit client beside a 32-bit one" 0 '/D=C:\Vorlacim64'
-  [ "$(recorded Programas)" = "64 bits" ] || fail "with a 64-bit client: $(recorded Programas) programs"
-  file "$WINEPREFIX/drive_c/Vorlacim64/vorlacim-cli.exe" | grep -q 'PE32+ executable' ||
-    fail "with a 64-bit client: $(file "$WINEPREFIX/drive_c/Vorlacim64/vorlacim-cli.exe")"
-fi
-
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
-echo "vorlacim-setup.exe under wine: all checks passed"
+checks_passed "vorlacim-setup.exe under wine"

@@ -46,3 +46,19 @@ window_prefix() {
   fi
   export DISPLAY=:$(cat "$dir/display")
 }
+
+# silent_wine_test WORK_DIR: what the headless wine tests share: wine quiet,
+# no display, a fresh WORK_DIR, and fail, which tells and counts a failed
+# check for checks_passed WHAT at the end.
+silent_wine_test() {
+  export LC_ALL=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  unset DISPLAY WAYLAND_DISPLAY
+  failures=0
+  rm -rf "$1"
+  mkdir -p "$1"
+}
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+checks_passed() {
+  [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+  echo "$1: all checks passed"
+}
