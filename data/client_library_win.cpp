@@ -34,9 +34,15 @@ std::wstring Wide(std::string_view utf8) {
   return wide;
 }
 
+// The system folder the search really looks in: a 32-bit program on 64-bit
+// Windows is sent to SysWOW64 whatever GetSystemDirectory says, and a client
+// put in System32 for it is never found.
 std::wstring SystemFolder() {
   wchar_t buffer[MAX_PATH] = {};
-  const UINT n = GetSystemDirectoryW(buffer, MAX_PATH);
+  BOOL wow64 = FALSE;
+  UINT n = 0;
+  if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) n = GetSystemWow64DirectoryW(buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) n = GetSystemDirectoryW(buffer, MAX_PATH);
   return std::wstring(buffer, n < MAX_PATH ? n : 0);
 }
 

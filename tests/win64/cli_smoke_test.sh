@@ -55,7 +55,10 @@ grep -q 'opção desconhecida: --bogus' "$work/usage.err" || fail "no usage mess
 
 # No client, or one of the other bitness, beside the program (and none on the
 # system's search path): exit 2 before anything is read, the first line
-# naming what was found, the others where it looked and what to install.
+# naming what was found, the others where it looked and what to install: for
+# a 32-bit program on 64-bit Windows, the system folder it is sent to.
+system='C:\windows\system32'
+[ "$bits" = 32 ] && system='C:\windows\syswow64'
 for client in none other-bitness; do
   alone=$work/$client
   mkdir -p "$alone"
@@ -67,7 +70,7 @@ for client in none other-bitness; do
     other-bitness) first="vorlacim-cli: O fbclient.dll encontrado em $folder\\fbclient.dll é de $other_bits bits, e este programa é de $bits bits." ;;
   esac
   printf '%s\n' "$first" \
-    "Procurei na pasta do programa ($folder), na pasta do sistema (C:\\windows\\system32), na pasta do Windows e nas pastas do PATH." \
+    "Procurei na pasta do programa ($folder), na pasta do sistema ($system), na pasta do Windows e nas pastas do PATH." \
     "Instale o cliente do Firebird de $bits bits (o instalador do Firebird, componente \"client\"), ou copie o fbclient.dll de $bits bits, com os arquivos que vêm ao lado dele, para a pasta do programa." \
     >"$alone/expected.err"
   status=0
