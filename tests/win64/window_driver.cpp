@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -135,13 +136,13 @@ void Type(const std::wstring& text) {
 
 // ---- mouse -------------------------------------------------------------
 
-// A left click `x` pixels into the control, halfway down, in the absolute
-// coordinates SendInput takes.
-std::vector<INPUT> ClickInputs(HWND control, int x) {
+// A left click `x` pixels into the control and `y` down (halfway when
+// negative), in the absolute coordinates SendInput takes.
+std::vector<INPUT> ClickInputs(HWND control, int x, int y = -1) {
   RECT box{};
   GetWindowRect(control, &box);
   const int dx = (box.left + x) * 65536 / GetSystemMetrics(SM_CXSCREEN);
-  const int dy = (box.top + box.bottom) / 2 * 65536 / GetSystemMetrics(SM_CYSCREEN);
+  const int dy = (y < 0 ? (box.top + box.bottom) / 2 : box.top + y) * 65536 / GetSystemMetrics(SM_CYSCREEN);
   std::vector<INPUT> inputs;
   for (const DWORD flags : {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
     INPUT input{};
@@ -892,9 +893,46 @@ long HistoryRows(HWND history) {
   return static_cast<long>(count);
 }
 
+// The files the system's opener was handed, one a line, kept by this
+// program itself standing in for Notepad and the spreadsheet.
+constexpr wchar_t kOpenedLog[] = L"C:\\norbiqua\\abertos.txt";
+
+// Makes this program the prefix's opener of .txt and .csv files.
+void StandInForTheOpener() {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring command = L"\"" + std::wstring(self) + L"\" --opened \"" + kOpenedLog + L"\" \"%1\"";
+  const auto set = [](const wchar_t* key, const std::wstring& value) {
+    HKEY handle = nullptr;
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr);
+    RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(handle);
+  };
+  set(L".txt", L"Vorlacim.Aberto");
+  set(L".csv", L"Vorlacim.Aberto");
+  set(L"Vorlacim.Aberto\\shell\\open\\command", command);
+}
+
+// Waits for the opener to have been handed a log and its sheet; gives their
+// common name without the extension, empty when it was not so.
+std::wstring OpenedRecord() {
+  std::vector<std::wstring> files;
+  WaitFor([&] { return (files = Lines(ReadCp1252(kOpenedLog))).size() >= 2; }, 10000);
+  Check(files.size() == 2, "the opener was handed " + std::to_string(files.size()) + " file(s)");
+  if (files.size() != 2) return {};
+  std::sort(files.begin(), files.end());  // the two openers run at once
+  const std::wstring stem = files[0].substr(0, files[0].rfind(L'.'));
+  Check(files[0] == stem + L".csv" && files[1] == stem + L".txt", "opened \"" + Utf8(files[0]) + "\" and \"" +
+                                                                       Utf8(files[1]) + "\"");
+  Check(stem.starts_with(L"C:\\norbiqua\\Vorlacim\\Historico\\"), "opened from \"" + Utf8(stem) + "\"");
+  DeleteFileW(kOpenedLog);
+  return stem;
+}
+
 // Alt+H opens the list of past runs while a run goes on; the run ends all
 // the same, and the list opened again holds the same runs, that one among
-// them.
+// them. Enter opens the chosen run's log and sheet, a double click too.
 void History() {
   scenario = "Historico";
   App app;
@@ -917,6 +955,26 @@ void History() {
     PressWith(VK_MENU, 'H');
     history = WaitForHistory(app);
     Check(history != nullptr && HistoryRows(history) == during, "the list opened again holds other runs");
+    Check(during >= 2, "the earlier scenarios' runs are not in the list");
+    if (history != nullptr && during >= 2) {
+      StandInForTheOpener();
+      Check(WaitFor([&] { return GetForegroundWindow() == history; }, 5000), "the list is not in front");
+      Press(VK_DOWN);
+      Press(VK_RETURN);
+      const std::wstring earlier = OpenedRecord();
+      // The newest run is the first row, just below the headings.
+      RECT headings{};
+      GetWindowRect(reinterpret_cast<HWND>(SendMessageW(GetDlgItem(history, kHistoryList), LVM_GETHEADER, 0, 0)),
+                    &headings);
+      RECT list{};
+      GetWindowRect(GetDlgItem(history, kHistoryList), &list);
+      std::vector<INPUT> twice = ClickInputs(GetDlgItem(history, kHistoryList), 40, headings.bottom - list.top + 4);
+      twice.insert(twice.end(), twice.begin(), twice.end());
+      Send(twice);
+      const std::wstring newest = OpenedRecord();
+      Check(!earlier.empty() && earlier < newest, "Enter on the second row opened \"" + Utf8(earlier) +
+                                                      "\", a double click on the first \"" + Utf8(newest) + "\"");
+    }
   }
   Stop(app);
 }
@@ -1003,6 +1061,19 @@ void RealStops(const std::wstring& first, const std::wstring& last) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Standing in for the system's opener: keeps the file it was handed.
+  if (argc == 4 && std::wstring(argv[1]) == L"--opened") {
+    FILE* log = _wfopen(argv[2], L"ab");
+    if (log == nullptr) return 1;
+    const std::wstring line = std::wstring(argv[3]) + L"\r\n";
+    std::string bytes(line.size() * 2, '\0');
+    bytes.resize(static_cast<std::size_t>(WideCharToMultiByte(1252, 0, line.data(), static_cast<int>(line.size()),
+                                                              bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                                              nullptr)));
+    std::fwrite(bytes.data(), 1, bytes.size(), log);
+    std::fclose(log);
+    return 0;
+  }
   if (argc < 3) {
     std::fprintf(stderr, "usage: window_driver VORLACIM_EXE ERROR_LOG_FILE [SCREENSHOT_PNG]\n");
     return 100;
