@@ -851,7 +851,8 @@ void RefusedStarts() {
        {},
        {L"Não encontrei o cliente do Firebird (fbclient.dll ou gds32.dll).",
         L"Procurei na pasta do programa (" + without_client.substr(0, without_client.rfind(L'\\')) + L")",
-        L"Instale o cliente do Firebird de 64 bits"}},
+        // Built at the program's bitness, which the box names.
+        L"Instale o cliente do Firebird de " + std::to_wstring(sizeof(void*) * 8) + L" bits"}},
   };
   for (const Case& c : cases) {
     scenario = c.name;
