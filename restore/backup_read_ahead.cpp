@@ -6,17 +6,13 @@
 #include <utility>
 
 #include "param_list.h"
-#include "query_cursor.h"
-#include "schema.h"
-#include "sql_query.h"
 
 namespace vorlacim {
 
-BackupReadAhead::BackupReadAhead(const Connection& backup, std::string period_query, std::size_t depth)
+BackupReadAhead::BackupReadAhead(const Connection& backup, std::size_t depth)
     : depth_(std::max<std::size_t>(depth, 1)) {
   try {
-    worker_ = std::thread(&BackupReadAhead::Work, this, backup.Name(), backup.Params(), backup.Drives(),
-                          std::move(period_query));
+    worker_ = std::thread(&BackupReadAhead::Work, this, backup.Name(), backup.Params(), backup.Drives());
   } catch (const std::system_error&) {
     done_ = true;  // no worker: the scan reads every order itself
   }
@@ -31,23 +27,46 @@ BackupReadAhead::~BackupReadAhead() {
   if (worker_.joinable()) worker_.join();
 }
 
-void BackupReadAhead::Work(std::string name, ParamList params, DriveMap drives, std::string period_query) {
+void BackupReadAhead::Plan(std::vector<PeriodOrder> orders) {
+  {
+    std::lock_guard lock(mutex_);
+    for (PeriodOrder& order : orders) planned_.push_back(std::move(order));
+  }
+  changed_.notify_all();
+}
+
+void BackupReadAhead::Finish() {
+  {
+    std::lock_guard lock(mutex_);
+    planned_all_ = true;
+  }
+  changed_.notify_all();
+}
+
+std::vector<PeriodOrder> BackupReadAhead::NextSet() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stop_ || planned_all_ || !planned_.empty(); });
+  if (stop_) throw Stopped{};
+  std::vector<PeriodOrder> set;
+  while (!planned_.empty() && set.size() < kSetOrders) {
+    set.push_back(std::move(planned_.front()));
+    planned_.pop_front();
+  }
+  return set;
+}
+
+void BackupReadAhead::Work(std::string name, ParamList params, DriveMap drives) {
   try {
-    // The worker's own attachment, queries and datasets, made, used and
-    // closed on this thread only.
+    // The worker's own attachment and queries, made, used and closed on
+    // this thread only.
     Connection connection(std::move(name), std::move(params), std::move(drives));
     connection.Connect();
-    SqlQuery query("SQLDS_Ahead", connection, kPedidos);
-    DataSetProvider provider("DSP_Ahead", query);
-    ClientDataSet orders("cds_Ahead", provider);
-    QueryCursor period(connection, std::move(period_query));
     BackupOrderReader reader(connection);
     bool lost = false;
-    // By sets of the scan's: kSetOrders consecutive period orders.
-    while (!lost && !period.Ended()) {
-      orders.Open(period.Fetch(kSetOrders));
-      std::vector<PeriodOrder> set;
-      for (; !orders.Eof(); orders.Next()) set.push_back(PeriodOrderOf(orders));
+    // By the scan's sets: kSetOrders consecutive period orders, as planned.
+    while (!lost) {
+      const std::vector<PeriodOrder> set = NextSet();
+      if (set.empty()) break;
       std::vector<BackupOrder> parts = reader.ReadSet(set);
       std::vector<BackupOrder> read;
       for (std::size_t i = 0; i < set.size() && !lost; ++i) {

@@ -15,9 +15,10 @@
 namespace vorlacim {
 
 // A worker thread that reads a backup database's period orders whole ahead
-// of their moment (BackupOrderReader::ReadPrepared), on an attachment of its
-// own to the same database, and holds them until they are taken. It runs
-// the period query itself, a window of orders at a time. Its own
+// of their moment (BackupOrderReader::ReadSet and ReadPrepared), on an
+// attachment of its own to the same database, and holds them until they
+// are taken. The scan plans the orders as it fetches them, so that the
+// period query runs once. Its own
 // attachment, because the scan's connection traces what it runs and times
 // its statements on the scan's thread, and the scan keeps using it for what
 // the worker could not read. Only for a database nobody writes while it is
@@ -27,10 +28,16 @@ namespace vorlacim {
 // when it ends.
 class BackupReadAhead {
  public:
-  BackupReadAhead(const Connection& backup, std::string period_query, std::size_t depth);
+  BackupReadAhead(const Connection& backup, std::size_t depth);
   ~BackupReadAhead();
   BackupReadAhead(const BackupReadAhead&) = delete;
   BackupReadAhead& operator=(const BackupReadAhead&) = delete;
+
+  // The next period orders to read, in their order (whole sets, but for
+  // the period's last).
+  void Plan(std::vector<PeriodOrder> orders);
+  // Every order is planned: the worker ends once they are read.
+  void Finish();
 
   // The order of these keys as read ahead, dropping the ones read before it;
   // waits while the worker is still on its way. nullopt: it was not read.
@@ -39,13 +46,17 @@ class BackupReadAhead {
  private:
   struct Stopped {};
 
-  void Work(std::string name, ParamList params, DriveMap drives, std::string period_query);
+  void Work(std::string name, ParamList params, DriveMap drives);
+  // Waits for planned orders; empty once all are read.
+  std::vector<PeriodOrder> NextSet();
   void Push(std::vector<BackupOrder> set);  // waits for room; throws Stopped when ending
 
   const std::size_t depth_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<BackupOrder> ready_;
+  std::deque<PeriodOrder> planned_;
+  bool planned_all_ = false;
   bool stop_ = false;
   bool done_ = false;
   std::thread worker_;

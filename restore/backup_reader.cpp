@@ -15,15 +15,29 @@ constexpr std::size_t kOrdersAhead = 64;
 
 }  // namespace
 
-BackupReader::BackupReader(Connection& backup, const std::string& period_query, bool read_ahead)
-    : backup_(backup), reader_(backup) {
-  if (read_ahead) ahead_.emplace(backup, period_query, kOrdersAhead);
+namespace {
+
+std::vector<PeriodOrder> OrdersOf(ClientDataSet& orders) {
+  std::vector<PeriodOrder> read;
+  for (orders.First(); !orders.Eof(); orders.Next()) read.push_back(PeriodOrderOf(orders));
+  orders.First();
+  return read;
+}
+
+}  // namespace
+
+BackupReader::BackupReader(Connection& backup, bool read_ahead) : backup_(backup), reader_(backup) {
+  if (read_ahead) ahead_.emplace(backup, kOrdersAhead);
+}
+
+void BackupReader::Plan(ClientDataSet& orders, bool all) {
+  if (!ahead_) return;
+  ahead_->Plan(OrdersOf(orders));
+  if (all) ahead_->Finish();
 }
 
 void BackupReader::StartWindow(ClientDataSet& orders) {
-  window_.clear();
-  for (orders.First(); !orders.Eof(); orders.Next()) window_.push_back(PeriodOrderOf(orders));
-  orders.First();
+  window_ = OrdersOf(orders);
   next_ = 0;
   set_.clear();
 }

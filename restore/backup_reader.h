@@ -19,14 +19,17 @@ namespace vorlacim {
 // ahead on, a worker (BackupReadAhead) reads them ahead the same way while
 // the restorers wait for the live database, and what it read is handed over
 // instead of run, traced on the backup connection at the moment it is asked,
-// as if it ran then. `period_query` gives the database's period orders, as
-// the scan reads them.
+// as if it ran then.
 class BackupReader {
  public:
-  BackupReader(Connection& backup, const std::string& period_query, bool read_ahead);
+  BackupReader(Connection& backup, bool read_ahead);
 
+  // Period orders the scan has fetched, in their order, for the read ahead
+  // to read (whole sets but for the period's last); `all`: the period ends
+  // with them.
+  void Plan(ClientDataSet& orders, bool all);
   // The scan's next window of period orders, in `orders`, which it leaves
-  // standing on its first row.
+  // standing on its first row; planned already.
   void StartWindow(ClientDataSet& orders);
   // The order of the current row of `orders`, read whole; the window's
   // orders are asked in their order.

@@ -29,7 +29,7 @@ namespace {
 const std::string kSeparator = "  " + std::string(93, '*');
 // The period's orders held at a time: memory stays flat however long the
 // period, and one fetch of the headers serves many orders.
-constexpr std::size_t kPeriodWindow = 256;
+constexpr std::size_t kPeriodWindow = 128;
 static_assert(kPeriodWindow % kSetOrders == 0, "a window holds whole sets of the backup's reads");
 // No run writes this line, so a preview's log cannot pass for a run's.
 constexpr const char* kPreviewHeading =
@@ -174,11 +174,32 @@ std::optional<ClientReason> RestoreEngine::OpenPeriodOrders(const Period& period
 bool RestoreEngine::RestoreOrders(QueryCursor& cursor, const std::stop_token& stop, RestoreContext& ctx,
                                   RunProgress& progress) {
   ClientDataSet& orders = dm_.cds_PedidosBK;
+  // The next window is fetched as the one before it opens, so that the read
+  // ahead has it while the window in hand is restored.
+  ClientDataSet planned(dm_.cds_PedidosBK.Name(), dm_.DSP_PedidosBK);
+  std::optional<ResultSet> next;
+  std::exception_ptr next_failed;
+  const auto fetch_next = [&] {
+    next.reset();
+    planned.Close();
+    if (cursor.Ended()) return;
+    try {
+      next = cursor.Fetch(kPeriodWindow);
+      planned.Open(ResultSet(*next));
+    } catch (const std::exception&) {
+      next_failed = std::current_exception();
+      planned.Close();
+    }
+    ctx.backup->Plan(planned, cursor.Ended() || next_failed);
+  };
+  ctx.backup->Plan(orders, cursor.Ended());
   long fetched = static_cast<long>(orders.RecordCount());
   for (;;) {
+    fetch_next();
+    if (next) fetched += static_cast<long>(next->rows.size());
     ctx.backup->StartWindow(orders);
     // How many there are is known once the period's rows have ended.
-    if (cursor.Ended()) progress.orders = fetched;
+    if (cursor.Ended() && !next_failed) progress.orders = fetched;
     while (!orders.Eof()) {
       if (stop.stop_requested()) return true;
       const bool lost = RestoreOrder(ctx);
@@ -187,9 +208,10 @@ bool RestoreEngine::RestoreOrders(QueryCursor& cursor, const std::stop_token& st
       Report(progress, ctx);
       if (lost) return false;
     }
-    if (cursor.Ended()) return false;
+    if (!next && !next_failed) return false;
     try {
-      orders.Open(cursor.Fetch(kPeriodWindow));
+      if (next_failed) std::rethrow_exception(next_failed);
+      orders.Open(std::move(*next));
     } catch (const std::exception& error) {
       // The period's later headers cannot be read: the backup's scan ends here.
       RunEvent event;
@@ -205,7 +227,6 @@ bool RestoreEngine::RestoreOrders(QueryCursor& cursor, const std::stop_token& st
       orders.Close();
       return false;
     }
-    fetched += static_cast<long>(orders.RecordCount());
   }
 }
 
@@ -373,7 +394,7 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
 
     if (found) {
       // Ends with this database, whichever way its scan ends.
-      BackupReader reader(dm_.SQLConnection2, dm_.SQLDS_PedidosBk.CommandText(), read_ahead_);
+      BackupReader reader(dm_.SQLConnection2, read_ahead_);
       ctx.backup = &reader;
       dm_.cds_PEDIDOS.Close();
       // One live attachment for the whole run: the key catalogue and the

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "backup_queries.h"
 #include "backup_read_ahead.h"
 #include "restore_fixture.h"
 #include "restore_run.h"
@@ -17,8 +16,6 @@
 
 namespace vorlacim::test {
 namespace {
-
-const Period kFebruary{{2024, 2, 1}, {2024, 2, 15}};
 
 class BackupReadAheadTest : public RestoreFixture {
  protected:
@@ -126,7 +123,9 @@ TEST_F(BackupReadAheadTest, OrdersAreTakenOnlyForTheSameKeys) {
   InsertOrders(CreateBackup("C:\\Norbiqua\\Bkpped"));
   TDM dm(settings_);
   Repoint(dm.SQLConnection2, "C:\\Norbiqua\\Bkpped\\norbiqua.bd");
-  BackupReadAhead ahead(dm.SQLConnection2, PeriodQuery(kFebruary), 8);
+  BackupReadAhead ahead(dm.SQLConnection2, 8);
+  ahead.Plan({{"01", "4711"}, {"01", "4712", true}, {"01", "4713"}});
+  ahead.Finish();
   struct Ask {
     const char* name;
     const char* number;
@@ -156,10 +155,12 @@ TEST_F(BackupReadAheadTest, EndsWhateverTheWorkerIsDoing) {
   TDM dm(settings_);
   Repoint(dm.SQLConnection2, "C:\\Norbiqua\\Bkpped\\norbiqua.bd");
   {
-    const BackupReadAhead held_back(dm.SQLConnection2, PeriodQuery(kFebruary), 1);
+    BackupReadAhead held_back(dm.SQLConnection2, 1);
+    held_back.Plan(std::vector<PeriodOrder>(1000, {"01", "4711", true}));
   }
   Repoint(dm.SQLConnection2, "C:\\Norbiqua\\nowhere\\norbiqua.bd");
-  BackupReadAhead unattached(dm.SQLConnection2, PeriodQuery(kFebruary), 8);
+  BackupReadAhead unattached(dm.SQLConnection2, 8);
+  unattached.Plan({{"01", "4711"}});
   EXPECT_FALSE(unattached.Take("01", "4711"));
 }
 
