@@ -229,10 +229,12 @@ void WindowTest::PeriodRefusedBeforeAnyRun() {
   QVERIFY(w.WaitForRunEnd());
   QVERIFY(!w.Summary().isEmpty() && !w.PaneText().isEmpty());
   QCOMPARE(Child<QProgressBar>(w, "progress")->value(), Child<QProgressBar>(w, "progress")->maximum());
-  for (const char* name : {"medt1", "medt2"}) Child<DateField>(w, name)->setText(QString());
-
-  // A click into the right half of the emptied field types from its first place.
+  // A click into the right half of a filled field keeps the place clicked;
+  // into the emptied field it types from its first place.
   auto* medt1 = Child<DateField>(w, "medt1");
+  QTest::mouseClick(medt1, Qt::LeftButton, {}, QPoint(medt1->width() * 3 / 4, medt1->height() / 2));
+  QVERIFY2(medt1->cursorPosition() > 3, qPrintable(QString::number(medt1->cursorPosition())));
+  for (const char* name : {"medt1", "medt2"}) Child<DateField>(w, name)->setText(QString());
   QTest::mouseClick(medt1, Qt::LeftButton, {}, QPoint(medt1->width() * 3 / 4, medt1->height() / 2));
   Type(keys1);
   Press(w, Qt::Key_Return);
