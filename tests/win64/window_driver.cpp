@@ -957,6 +957,9 @@ void History() {
     history = WaitForHistory(app);
     Check(history != nullptr && HistoryRows(history) == during, "the list opened again holds other runs");
     Check(during >= 2, "the earlier scenarios' runs are not in the list");
+    // No run here opens the share's backup: each counts a failure, in red.
+    Check(history != nullptr && WaitFor([&] { return ShowsRed(GetDlgItem(history, kHistoryList)); }, 3000),
+          "the list shows no failure in red");
     if (history != nullptr && during >= 2) {
       StandInForTheOpener();
       Check(WaitFor([&] { return GetForegroundWindow() == history; }, 5000), "the list is not in front");
