@@ -193,12 +193,11 @@ class LastWordsOfTheRun {
                     const std::function<vorlacim::RunSummary()>& so_far)
       : interrupts_(interrupts) {
     interrupts_.SetLastWords([&engine, preview, so_far] {
-      const std::vector<std::string> entries =
-          engine.Log().CloseWith({"   ", "  Procedimento interrompido pelo operador"});
+      engine.Log().CloseWith({"   ", "  Procedimento interrompido pelo operador"});
       std::fflush(stdout);
       if (!preview) {
         try {
-          vorlacim::WriteErrorLogFile(engine.ErrorLogFile(), entries);
+          vorlacim::WriteErrorLogFile(engine.ErrorLogFile(), engine.Log());
         } catch (const std::exception& e) {
           std::cerr << "vorlacim-cli: o arquivo de log não foi gravado: " << e.what() << '\n';
         }

@@ -26,20 +26,24 @@ void RemoveQuietly(const std::filesystem::path& file) {
 
 }  // namespace
 
-void WriteErrorLogFile(const std::filesystem::path& file, const std::vector<std::string>& entries) {
+void WriteErrorLogFile(const std::filesystem::path& file, const RunLog& log) {
   std::filesystem::path temporary = file;
   temporary += ".tmp";
   {
     FilePtr out = OpenFile(temporary, "wb");
     if (!out) Fail(file, errno);
-    for (const std::string& entry : entries) {
-      if (std::fwrite(entry.data(), 1, entry.size(), out.get()) != entry.size() ||
-          std::fwrite("\r\n", 1, 2, out.get()) != 2) {
-        const int error = errno;
-        out.reset();
-        RemoveQuietly(temporary);
-        Fail(file, error);
+    int write_error = 0;
+    const bool read = log.Read(0, [&](std::string_view entry) {
+      if (write_error == 0 && (std::fwrite(entry.data(), 1, entry.size(), out.get()) != entry.size() ||
+                               std::fwrite("\r\n", 1, 2, out.get()) != 2)) {
+        write_error = errno != 0 ? errno : EIO;
       }
+    });
+    if (write_error != 0 || !read) {
+      out.reset();
+      RemoveQuietly(temporary);
+      if (write_error != 0) Fail(file, write_error);
+      Fail(file, "o log da restauração não pôde ser relido do arquivo temporário");
     }
     if (std::fflush(out.get()) != 0) {
       const int error = errno;

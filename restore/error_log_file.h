@@ -1,18 +1,18 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
-#include <vector>
+
+#include "run_log.h"
 
 namespace vorlacim {
 
 inline constexpr const char* kErrorLogFile = "c:\\norbiqua\\ErrosDoVorlacim.txt";
 
-// Writes the entries, each followed by CR LF, byte for byte, replacing any
+// Writes the log's entries, each followed by CR LF, byte for byte, replacing any
 // previous file. The new text goes to a temporary file beside it first, so a
 // failed write never leaves half a log. Throws Failure with a
 // Portuguese message naming the file. Exception messages are UTF-8; only
 // the run log is single-byte.
-void WriteErrorLogFile(const std::filesystem::path& file, const std::vector<std::string>& entries);
+void WriteErrorLogFile(const std::filesystem::path& file, const RunLog& log);
 
 }  // namespace vorlacim

@@ -2,6 +2,7 @@
 
 // The few file operations whose spelling differs between POSIX and Windows.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,14 @@ struct AppendFile {
   bool readable_by_others = false;
 };
 AppendFile OpenPrivateForAppend(const std::filesystem::path& file);
+
+// A temporary file for this process alone, opened for reading and writing,
+// that vanishes when it is closed or the process ends: no name of it stays
+// in any folder. Null with errno set on failure.
+FilePtr OpenSpoolFile();
+
+// std::fseek from the start with an offset past 2 GB on every platform.
+bool SeekFromStart(std::FILE* file, std::int64_t offset);
 
 // Puts `from` in place of `to` in one step, replacing an existing `to`.
 std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);

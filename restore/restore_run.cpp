@@ -135,7 +135,7 @@ std::filesystem::path RestoreEngine::HistoryFolder() const {
 
 void RestoreEngine::Report(RunProgress& progress, const RestoreContext& ctx) {
   if (record_ != nullptr) {
-    record_->Entries(log_.Entries());
+    record_->Entries(log_);
     record_->Flush();
     recorded_summary_ = ctx.summary;
   }
@@ -253,12 +253,12 @@ RunOutcome RestoreEngine::RestoreRun(const Period& period, RunMode mode, std::st
     end.outcome = refused ? RecordOutcome::Refused : RecordOutcome::Failed;
     end.failure = ExplainFailure(failure).explanation;
     end.summary = recorded_summary_;
-    record.Entries(log_.Entries());
+    record.Entries(log_);
     end.end = std::time(nullptr);
     record.Finish(end);
     throw;
   }
-  record.Entries(log_.Entries());
+  record.Entries(log_);
   end.end = std::time(nullptr);
   record.Finish(end);
   if (!record.Folder().empty()) RemoveOldRecords(record.Folder(), settings_.history.keep_days, end.end);
@@ -300,7 +300,7 @@ RunOutcome RestoreEngine::RecordedRun(const Period& period, RunMode mode, const 
   if (ctx.summary.preview) return outcome;
   try {
     outcome.error_log_file = ErrorLogFile();
-    WriteErrorLogFile(outcome.error_log_file, log_.Entries());
+    WriteErrorLogFile(outcome.error_log_file, log_);
     outcome.error_log_written = true;
   } catch (const std::exception& e) {
     outcome.error_log_problem = e.what();

@@ -96,10 +96,16 @@ void RunRecord::Fail(const std::filesystem::path& file, const std::string& reaso
   sheet_.reset();
 }
 
-void RunRecord::Entries(std::span<const std::string> log) {
-  for (; entries_ < log.size(); ++entries_) {
-    if (problem_.empty()) pending_log_.append(log[entries_]).append("\r\n");
+void RunRecord::Entries(const RunLog& log) {
+  if (!problem_.empty()) return;
+  std::size_t size = 0;
+  const bool read = log.Read(entries_, [this](std::string_view entry) { pending_log_.append(entry).append("\r\n"); },
+                             &size);
+  if (!read) {
+    Fail(log_file_, "o log da restauração não pôde ser relido do arquivo temporário");
+    return;
   }
+  entries_ = size;
 }
 
 void RunRecord::Event(const RunEvent& event) {

@@ -11,6 +11,7 @@
 
 #include "file_system.h"
 #include "run_event.h"
+#include "run_log.h"
 #include "run_summary.h"
 
 namespace vorlacim {
@@ -74,7 +75,7 @@ class RunRecord {
 
   // The run log's entries past those it already holds (the log only grows
   // during a run).
-  void Entries(std::span<const std::string> log);
+  void Entries(const RunLog& log);
   void Event(const RunEvent& event);
   void Flush();
   void Finish(const RecordEnd& end);

@@ -115,14 +115,17 @@ TEST(RunRecordTest, WrittenAsTheRunGoesAndHeadedWithItsEndWhenItEnds) {
     }
   }
   // The first order: its log entries (one holding a bare CR) and its events.
-  std::vector<std::string> log = {"Rastreando o BD X", "  Restaurando Item CREME do pedido 01.4711.",
-                                  "Erro tentando abrir ItensBK\rselect 1"};
+  RunLog log;
+  for (const char* entry : {"Rastreando o BD X", "  Restaurando Item CREME do pedido 01.4711.",
+                            "Erro tentando abrir ItensBK\rselect 1"}) {
+    log.Append(entry);
+  }
   record.Entries(log);
   record.Event(Restored("1234"));
   record.Event(Refused());
   record.Flush();
   // The second order is under way: nothing of it is in the files yet.
-  log.push_back("  Restaurando o pedido 01.4712.");
+  log.Append("  Restaurando o pedido 01.4712.");
   record.Entries(log);
   record.Event(Restored("99"));
   EXPECT_EQ(test::FileBytes(record.LogFile()), "Rastreando o BD X\r\n  Restaurando Item CREME do pedido 01.4711.\r\n"
@@ -137,7 +140,8 @@ TEST(RunRecordTest, WrittenAsTheRunGoesAndHeadedWithItsEndWhenItEnds) {
   EXPECT_EQ(so_far.head["Versão"], "0.1.0");
   EXPECT_EQ(so_far.lines, (std::vector<std::vector<std::string>>{Fields(Restored("1234")), Fields(Refused())}));
 
-  log.insert(log.end(), {"   ", Latin1("  Procedimento concluído")});
+  log.Append("   ");
+  log.Append(Latin1("  Procedimento concluído"));
   record.Entries(log);
   RecordEnd end;
   end.end = At(2027, 1, 3, 12, 16, 10);
@@ -145,7 +149,7 @@ TEST(RunRecordTest, WrittenAsTheRunGoesAndHeadedWithItsEndWhenItEnds) {
   record.Finish(end);
   ASSERT_EQ(record.Problem(), "");
   std::string joined;
-  for (const std::string& entry : log) joined += entry + "\r\n";
+  for (const std::string& entry : log.Entries()) joined += entry + "\r\n";
   EXPECT_EQ(test::FileBytes(record.LogFile()), joined);
   const ReadSheet whole = Read(record.SheetFile());
   EXPECT_EQ(whole.head.at("Fim"), "03/01/2027 12:16:10");
@@ -165,7 +169,9 @@ TEST(RunRecordTest, AFolderThatCannotBeWrittenIsToldAndNothingThrows) {
   EXPECT_NE(record.Problem().find("O histórico não foi gravado em " + (blocker / "Historico").string()),
             std::string::npos)
       << record.Problem();
-  record.Entries(std::vector<std::string>{"Rastreando o BD X"});
+  RunLog log;
+  log.Append("Rastreando o BD X");
+  record.Entries(log);
   record.Event(Restored("1"));
   record.Flush();
   record.Finish({});
