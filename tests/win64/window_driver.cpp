@@ -807,8 +807,11 @@ void FailureReport() {
   if (box != nullptr) {
     CheckEqual(Text(box), L"Restauração de Pedidos", "the report's title");
     const std::wstring report = Text(GetDlgItem(box, 0xFFFF));
+    // The counts up to a failure never say that nothing failed.
     Check(report.starts_with(L"A restauração foi interrompida por uma falha:") &&
-              report.find(L"estacoes.DB") != std::wstring::npos,
+              report.find(L"estacoes.DB") != std::wstring::npos &&
+              report.find(L"nenhum registro recusado") != std::wstring::npos &&
+              report.find(L"nenhuma falha") == std::wstring::npos,
           "the report says \"" + Utf8(report) + "\"");
     Press(VK_RETURN);
     Check(WaitFor([&] { return app.Enabled(kBtn1); }, 5000), "the window did not come back after the report");
@@ -824,7 +827,8 @@ void FailureReport() {
     Check(!IsWindowVisible(app.Control(kProgress)) || app.Box(kProgress).left >= text_right,
           "the progress bar starts at " + std::to_string(app.Box(kProgress).left) + ", the status text ends at " +
               std::to_string(text_right));
-    Check(app.TextOf(kSummary).find(L"Até a falha") != std::wstring::npos,
+    Check(app.TextOf(kSummary).find(L"Até a falha") != std::wstring::npos &&
+              app.TextOf(kSummary).find(L"nenhuma falha") == std::wstring::npos,
           "summary \"" + Utf8(app.TextOf(kSummary)) + "\"");
     Check(app.Focus() != 0, "no control holds the focus after the report");
   }
