@@ -1,7 +1,7 @@
 #include "fb_handles.h"
 
 #include <limits>
-#include <vector>
+#include <memory>
 
 #include "fb_status.h"
 
@@ -63,19 +63,18 @@ Blob::Blob(Database& db, Transaction& tr, ISC_QUAD id) {
 
 std::string Blob::ReadAll() {
   std::string out;
-  // One segment buffer per thread, so that a BLOB read (one per formula
-  // row) neither allocates nor clears 64 KB.
-  thread_local std::vector<char> segment(std::numeric_limits<unsigned short>::max());
+  // Not cleared, and not a thread_local: the 32-bit Windows runtime frees a
+  // thread_local's storage before its destructor runs at thread exit.
+  constexpr unsigned short kSegment = std::numeric_limits<unsigned short>::max();
+  const std::unique_ptr<char[]> segment(new char[kSegment]);
   for (;;) {
     Status status;
     unsigned short got = 0;
-    const ISC_STATUS rc = isc_get_segment(status, get(), &got,
-                                          static_cast<unsigned short>(segment.size()),
-                                          segment.data());
+    const ISC_STATUS rc = isc_get_segment(status, get(), &got, kSegment, segment.get());
     // isc_segment: the segment was longer than the buffer; the rest follows.
     if (rc == isc_segstr_eof) break;
     if (rc != 0 && rc != isc_segment) check(status, "isc_get_segment");
-    out.append(segment.data(), got);
+    out.append(segment.get(), got);
   }
   Status status;
   isc_close_blob(status, get());
