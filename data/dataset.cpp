@@ -129,6 +129,7 @@ void ClientDataSet::Open(ResultSet result) {
 
 void ClientDataSet::Close() {
   active_ = false;
+  if (closed_rows_ != nullptr && !result_.rows.empty()) closed_rows_->push_back(std::move(result_));
   result_ = ResultSet{};
   field_to_result_.clear();
   current_ = 0;

@@ -46,6 +46,9 @@ class ClientDataSet {
   // provider's query.
   void Open(ResultSet rows);
   void Close();
+  // Where the rows go when the dataset closes, instead of being freed
+  // here: the thread that fetched them frees them (nullptr: freed here).
+  void KeepClosedRows(std::vector<ResultSet>* bin) { closed_rows_ = bin; }
   bool Active() const { return active_; }
   bool Eof() const;              // true when closed
   void First();                  // back to the first row; nothing when closed
@@ -80,6 +83,7 @@ class ClientDataSet {
   std::map<std::string, int, NameLess> field_index_;  // field name -> field index
   ResultSet result_;
   std::size_t current_ = 0;
+  std::vector<ResultSet>* closed_rows_ = nullptr;
 };
 
 // Close the client dataset and its query, set the statement, open.

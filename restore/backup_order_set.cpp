@@ -1,5 +1,9 @@
 #include <charconv>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "backup_order.h"
@@ -9,23 +13,41 @@
 namespace vorlacim {
 namespace {
 
-// The rows of `set` whose columns read as the given texts, in the order
-// fetched; nullopt when a column is missing.
-std::optional<ResultSet> RowsOf(const ResultSet& set, std::initializer_list<std::pair<std::string_view, std::string_view>> key) {
-  std::vector<std::pair<std::size_t, std::string_view>> columns;
-  for (const auto& [name, text] : key) {
-    const int column = ColumnIndex(set, name);
-    if (column < 0) return std::nullopt;
-    columns.emplace_back(static_cast<std::size_t>(column), text);
+// The rows of a set read by the texts of some of their columns, each
+// row's texts read once for all the set's orders.
+class RowsByKey {
+ public:
+  RowsByKey(const ResultSet& set, std::initializer_list<std::string_view> names) : set_(set) {
+    std::vector<std::size_t> columns;
+    for (std::string_view name : names) {
+      const int column = ColumnIndex(set, name);
+      if (column < 0) return;
+      columns.push_back(static_cast<std::size_t>(column));
+    }
+    complete_ = true;
+    for (std::size_t r = 0; r < set.rows.size(); ++r) {
+      std::vector<std::string> texts;
+      for (std::size_t column : columns) texts.push_back(CellText(set.rows[r][column]));
+      rows_[std::move(texts)].push_back(r);
+    }
   }
-  ResultSet rows{set.columns, {}};
-  for (const std::vector<CellValue>& row : set.rows) {
-    bool same = true;
-    for (const auto& [column, text] : columns) same = same && CellText(row[column]) == text;
-    if (same) rows.rows.push_back(row);
+
+  // The rows whose columns read as `texts`, in the order fetched; nullopt
+  // when a column is missing.
+  std::optional<ResultSet> Rows(const std::vector<std::string>& texts) const {
+    if (!complete_) return std::nullopt;
+    ResultSet rows{set_.columns, {}};
+    if (const auto found = rows_.find(texts); found != rows_.end()) {
+      for (std::size_t r : found->second) rows.rows.push_back(set_.rows[r]);
+    }
+    return rows;
   }
-  return rows;
-}
+
+ private:
+  const ResultSet& set_;
+  bool complete_ = false;
+  std::map<std::vector<std::string>, std::vector<std::size_t>> rows_;
+};
 
 BackupRows SetPart(BackupRead read, KeyQuery query, ResultSet rows) {
   BackupRows part{read, std::move(query), std::move(rows), nullptr};
@@ -78,21 +100,26 @@ std::vector<BackupOrder> BackupOrderReader::ReadSet(std::span<const PeriodOrder>
       formulas = RunSet(BackupRead::Formulas, SetQuery(BackupRead::Formulas, station, with_formulas), runs);
       components = RunSet(BackupRead::Components, SetQuery(BackupRead::Components, station, with_formulas), runs);
     }
+    std::optional<RowsByKey> delivery_of, items_of, formulas_of, components_of;
+    if (delivery) delivery_of.emplace(*delivery, std::initializer_list<std::string_view>{"PEDIDO"});
+    if (items) items_of.emplace(*items, std::initializer_list<std::string_view>{"NPEDIDO"});
+    if (formulas) formulas_of.emplace(*formulas, std::initializer_list<std::string_view>{"NPEDIDO"});
+    if (components) components_of.emplace(*components, std::initializer_list<std::string_view>{"NPEDIDO", "NFORMULA"});
     for (std::size_t i : members) {
       BackupOrder& order = read[i];
       const std::string& number = orders[i].number;
       std::optional<ResultSet> rows;
-      if (delivery && (rows = RowsOf(*delivery, {{"PEDIDO", number}}))) {
+      if (delivery_of && (rows = delivery_of->Rows({number}))) {
         order.delivery = SetPart(BackupRead::Delivery, DeliveryQuery(station, number), std::move(*rows));
       }
-      if (items && (rows = RowsOf(*items, {{"NPEDIDO", number}}))) {
+      if (items_of && (rows = items_of->Rows({number}))) {
         order.items = SetPart(BackupRead::Items, ItemsQuery(station, number), std::move(*rows));
       }
-      if (!orders[i].formulas || orders[i].formulas_unreadable || !formulas) continue;
-      rows = RowsOf(*formulas, {{"NPEDIDO", number}});
+      if (!orders[i].formulas || orders[i].formulas_unreadable || !formulas_of) continue;
+      rows = formulas_of->Rows({number});
       if (!rows) continue;
       order.formulas = SetPart(BackupRead::Formulas, FormulasQuery(station, number), std::move(*rows));
-      if (!components) continue;
+      if (!components_of) continue;
       const ResultSet& found = *order.formulas->rows;
       const int station_column = ColumnIndex(found, "ESTACAO");
       const int number_column = ColumnIndex(found, "NPEDIDO");
@@ -105,7 +132,7 @@ std::vector<BackupOrder> BackupOrderReader::ReadSet(std::span<const PeriodOrder>
         const std::string row_number = CellText(formula[static_cast<std::size_t>(number_column)]);
         const std::string row_formula = CellText(formula[static_cast<std::size_t>(formula_column)]);
         if (row_station != station || row_number != number || !PlainNumber(row_formula)) break;
-        std::optional<ResultSet> parts = RowsOf(*components, {{"NPEDIDO", number}, {"NFORMULA", row_formula}});
+        std::optional<ResultSet> parts = components_of->Rows({number, row_formula});
         if (!parts) break;
         order.components.push_back(SetPart(BackupRead::Components, ComponentsQuery(row_station, row_number, row_formula),
                                            std::move(*parts)));

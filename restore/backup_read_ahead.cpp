@@ -67,6 +67,7 @@ void BackupReadAhead::Work(std::string name, ParamList params, DriveMap drives) 
     while (!lost) {
       const std::vector<PeriodOrder> set = NextSet();
       if (set.empty()) break;
+      FreeRetired();
       std::vector<BackupOrder> parts = reader.ReadSet(set);
       std::vector<BackupOrder> read;
       for (std::size_t i = 0; i < set.size() && !lost; ++i) {
@@ -86,6 +87,24 @@ void BackupReadAhead::Work(std::string name, ParamList params, DriveMap drives) 
     done_ = true;
   }
   changed_.notify_all();
+}
+
+void BackupReadAhead::FreeRetired() {
+  std::vector<BackupOrder> orders;
+  std::vector<ResultSet> rows;
+  {
+    std::lock_guard lock(mutex_);
+    orders.swap(retired_orders_);
+    rows.swap(retired_rows_);
+  }
+}
+
+void BackupReadAhead::Retire(BackupOrder order, std::vector<ResultSet> rows) {
+  std::lock_guard lock(mutex_);
+  // Once the worker has ended, whatever is retired is freed by the caller.
+  if (done_) return;
+  retired_orders_.push_back(std::move(order));
+  for (ResultSet& set : rows) retired_rows_.push_back(std::move(set));
 }
 
 void BackupReadAhead::Push(std::vector<BackupOrder> set) {

@@ -43,6 +43,11 @@ class BackupReadAhead {
   // waits while the worker is still on its way. nullopt: it was not read.
   std::optional<BackupOrder> Take(std::string_view station, std::string_view number);
 
+  // What the scan is done with, an order taken and the rows its restorers
+  // held, for the worker to free: memory allocated on one thread and freed
+  // on another makes both wait for the allocator's lock.
+  void Retire(BackupOrder order, std::vector<ResultSet> rows);
+
  private:
   struct Stopped {};
 
@@ -50,12 +55,15 @@ class BackupReadAhead {
   // Waits for planned orders; empty once all are read.
   std::vector<PeriodOrder> NextSet();
   void Push(std::vector<BackupOrder> set);  // waits for room; throws Stopped when ending
+  void FreeRetired();
 
   const std::size_t depth_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<BackupOrder> ready_;
   std::deque<PeriodOrder> planned_;
+  std::vector<BackupOrder> retired_orders_;
+  std::vector<ResultSet> retired_rows_;
   bool planned_all_ = false;
   bool stop_ = false;
   bool done_ = false;

@@ -47,6 +47,10 @@ std::span<const PeriodOrder> BackupReader::SetStartingHere() const {
   return std::span(window_).subspan(next_, std::min(kSetOrders, window_.size() - next_));
 }
 
+void BackupReader::Retire(BackupOrder order, std::vector<ResultSet> rows) {
+  if (ahead_) ahead_->Retire(std::move(order), std::move(rows));
+}
+
 BackupOrder BackupReader::Read(const ClientDataSet& orders) {
   const PeriodOrder order = PeriodOrderOf(orders);
   const std::size_t index = next_++;

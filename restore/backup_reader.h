@@ -37,6 +37,9 @@ class BackupReader {
   // The set of orders whose first is the one asked next, when one starts
   // there; empty otherwise.
   std::span<const PeriodOrder> SetStartingHere() const;
+  // An order restored, and the rows its restorers held: the read ahead
+  // frees them on its own thread (BackupReadAhead::Retire).
+  void Retire(BackupOrder order, std::vector<ResultSet> rows);
 
   // How many reads the read ahead answered.
   std::uint64_t TakenAhead() const { return reader_.TakenAhead(); }

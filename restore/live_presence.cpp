@@ -295,7 +295,7 @@ void LivePresence::ReadOrderKeys() {
 }
 
 bool LivePresence::Holds(const Table& table, const ClientDataSet& backup, ClientDataSet& live,
-                         const KeyQuery& per_row) {
+                         const PerRowQuery& make_per_row) {
   LearnAttachment();
   TableState& state = StateOf(table);
   const Key key = KeyOf(table, backup);
@@ -308,6 +308,7 @@ bool LivePresence::Holds(const Table& table, const ClientDataSet& backup, Client
     if (!order_refused_) return std::find(state.order_keys->begin(), state.order_keys->end(), key) != state.order_keys->end();
   }
   // Each table has one query by row key, whatever the row.
+  const KeyQuery per_row = make_per_row();
   if (!state.per_row) state.per_row.emplace(live_, per_row.Prepared());
   OpenOn(live, per_row.Text(), [&] { return SelectByKey(*state.per_row, per_row); });
   return KeyOf(table, live) == key;

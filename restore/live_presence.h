@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -56,6 +57,11 @@ std::vector<std::string> StoredKey(const InsertTemplate& tmpl, const ClientDataS
 // answers the same order again in a later backup of the run for as long as
 // the read is younger than kFreshFor: every station's backup holds the same
 // orders, and asking again would only repeat the answer.
+// Makes the per-row query of the row a presence test stands on. Most rows
+// are answered by their order's live keys, so its text is made only when
+// it is run.
+using PerRowQuery = std::function<KeyQuery()>;
+
 class LivePresence {
  public:
   explicit LivePresence(Connection& live) : live_(live) {}
@@ -76,8 +82,9 @@ class LivePresence {
   void ReadSet(std::span<const OrderKey> orders);
 
   // `backup` stands on the row; `live` is the table's live dataset, which
-  // the per-row query opens; `per_row` is that query.
-  bool Holds(const Table& table, const ClientDataSet& backup, ClientDataSet& live, const KeyQuery& per_row);
+  // the per-row query opens; `per_row` makes that query, called only when
+  // the order's live keys cannot answer.
+  bool Holds(const Table& table, const ClientDataSet& backup, ClientDataSet& live, const PerRowQuery& per_row);
 
   // A row was inserted from `row` (executed or, in a preview, taken as
   // done): it counts as present for the rest of the order.

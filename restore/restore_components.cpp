@@ -28,16 +28,17 @@ void RestoreComponents(RestoreContext& ctx) {
 
   static const std::string kOfFormula = Latin1(" da fórmula ");
   while (!backup.Eof()) {
-    if (!LiveHolds(ctx, kCompedid, backup, live,
-                   KeyQuery()
-                       .Sql("select " + SelectList(kCompedid) + " from COMPEDID where ESTACAO = ")
-                       .Quoted(backup.AsText("ESTACAO"))
-                       .Sql(" AND NPEDIDO = ")
-                       .Bare(backup.AsText("NPEDIDO"))
-                       .Sql(" AND NFORMULA = ")
-                       .Bare(backup.AsText("NFORMULA"))
-                       .Sql(" AND COMPONENTE = ")
-                       .Quoted(backup.AsText("COMPONENTE")))) {
+    if (!LiveHolds(ctx, kCompedid, backup, live, [&] {
+          return KeyQuery()
+              .Sql("select " + SelectList(kCompedid) + " from COMPEDID where ESTACAO = ")
+              .Quoted(backup.AsText("ESTACAO"))
+              .Sql(" AND NPEDIDO = ")
+              .Bare(backup.AsText("NPEDIDO"))
+              .Sql(" AND NFORMULA = ")
+              .Bare(backup.AsText("NFORMULA"))
+              .Sql(" AND COMPONENTE = ")
+              .Quoted(backup.AsText("COMPONENTE"));
+        })) {
       ctx.log.Append("  Restaurando o Componente " + backup.AsText("COMPONENTE") + kOfFormula +
                      backup.AsText("NFORMULA"));
       RunInsert(ctx, kCompedidInsert, backup, "Erro tentando inserir o seguinte registro em COMPEDID: ");

@@ -27,12 +27,13 @@ void RestoreDelivery(RestoreContext& ctx) {
   }
 
   // The presence test is not guarded: a live database that cannot answer ends the run.
-  if (LiveHolds(ctx, kEntregar, backup, live,
-                KeyQuery()
-                    .Sql("select " + SelectList(kEntregar) + " from ENTREGAR where ESTACAO = ")
-                    .Quoted(backup.AsText("ESTACAO"))
-                    .Sql(" AND PEDIDO = ")
-                    .Bare(backup.AsText("PEDIDO")))) {
+  if (LiveHolds(ctx, kEntregar, backup, live, [&] {
+        return KeyQuery()
+            .Sql("select " + SelectList(kEntregar) + " from ENTREGAR where ESTACAO = ")
+            .Quoted(backup.AsText("ESTACAO"))
+            .Sql(" AND PEDIDO = ")
+            .Bare(backup.AsText("PEDIDO"));
+      })) {
     return;
   }
 

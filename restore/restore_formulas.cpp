@@ -30,14 +30,15 @@ void RestoreFormulas(RestoreContext& ctx) {
     // A formula's components go in before the formula itself.
     RestoreComponents(ctx);
 
-    if (!LiveHolds(ctx, kPediform, backup, live,
-                   KeyQuery()
-                       .Sql("select " + SelectList(kPediform) + " from PEDIFORM where ESTACAO = ")
-                       .Quoted(backup.AsText("ESTACAO"))
-                       .Sql(" AND NPEDIDO = ")
-                       .Bare(backup.AsText("NPEDIDO"))
-                       .Sql(" AND NFORMULA = ")
-                       .Bare(backup.AsText("NFORMULA")))) {
+    if (!LiveHolds(ctx, kPediform, backup, live, [&] {
+          return KeyQuery()
+              .Sql("select " + SelectList(kPediform) + " from PEDIFORM where ESTACAO = ")
+              .Quoted(backup.AsText("ESTACAO"))
+              .Sql(" AND NPEDIDO = ")
+              .Bare(backup.AsText("NPEDIDO"))
+              .Sql(" AND NFORMULA = ")
+              .Bare(backup.AsText("NFORMULA"));
+        })) {
       ctx.log.Append("  Restaurando Formula " + backup.AsText("NFORMULA") + " do pedido " +
                      backup.AsText("Estacao") + "." + backup.AsText("NPedido") + ".");
       RunInsert(ctx, kPediformInsert, backup, "Erro tentando inserir o seguinte registro: ");

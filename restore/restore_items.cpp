@@ -23,14 +23,15 @@ void RestoreItems(RestoreContext& ctx) {
   }
 
   while (!backup.Eof()) {
-    if (!LiveHolds(ctx, kItens, backup, live,
-                   KeyQuery()
-                       .Sql("select " + SelectList(kItens) + " from ITENS where ESTACAO = ")
-                       .Quoted(backup.AsText("ESTACAO"))
-                       .Sql(" AND NPEDIDO = ")
-                       .Bare(backup.AsText("NPEDIDO"))
-                       .Sql(" AND CODPROD = ")
-                       .Quoted(backup.AsText("CODPROD")))) {
+    if (!LiveHolds(ctx, kItens, backup, live, [&] {
+          return KeyQuery()
+              .Sql("select " + SelectList(kItens) + " from ITENS where ESTACAO = ")
+              .Quoted(backup.AsText("ESTACAO"))
+              .Sql(" AND NPEDIDO = ")
+              .Bare(backup.AsText("NPEDIDO"))
+              .Sql(" AND CODPROD = ")
+              .Quoted(backup.AsText("CODPROD"));
+        })) {
       ctx.log.Append("  Restaurando Item " + backup.AsText("DESCRICAO") + " do pedido " +
                      backup.AsText("Estacao") + "." + backup.AsText("NPedido") + ".");
       RunInsert(ctx, kItensInsert, backup, "Erro carregando Item:");

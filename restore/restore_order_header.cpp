@@ -10,12 +10,13 @@ void RestoreOrderHeader(RestoreContext& ctx) {
   ClientDataSet& live = dm.cds_PEDIDOS;
 
   // The order number stands quoted here, unlike in the other tables' queries.
-  if (LiveHolds(ctx, kPedidos, order, live,
-                KeyQuery()
-                    .Sql("select " + SelectList(kPedidos) + " from PEDIDOS WHERE ESTACAO = ")
-                    .Quoted(order.AsText("ESTACAO"))
-                    .Sql(" and NPEDIDO = ")
-                    .Quoted(order.AsText("NPEDIDO")))) {
+  if (LiveHolds(ctx, kPedidos, order, live, [&] {
+        return KeyQuery()
+            .Sql("select " + SelectList(kPedidos) + " from PEDIDOS WHERE ESTACAO = ")
+            .Quoted(order.AsText("ESTACAO"))
+            .Sql(" and NPEDIDO = ")
+            .Quoted(order.AsText("NPEDIDO"));
+      })) {
     return;
   }
 

@@ -1,6 +1,7 @@
 #include "restore_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -98,10 +99,25 @@ bool RestoreOrder(RestoreContext& ctx) {
   ctx.order = &order;
   ctx.presence.StartOrder(header);
   ctx.order_check = reason ? RestoreContext::OrderCheck::Damaged : RestoreContext::OrderCheck::Pending;
-  RestoreDelivery(ctx);
-  RestoreItems(ctx);
-  RestoreFormulas(ctx);
-  RestoreOrderHeader(ctx);
+  // The rows the restorers held go back with the order, to be freed where
+  // they were read.
+  std::vector<ResultSet> used_rows;
+  {
+    TDM& dm = ctx.dm;
+    const std::array<ClientDataSet*, 4> held{&dm.cds_EntregarBK, &dm.cds_ItensBK, &dm.cds_PediformBK,
+                                             &dm.cds_CompedidBK};
+    struct Unkeep {
+      const std::array<ClientDataSet*, 4>& held;
+      ~Unkeep() {
+        for (ClientDataSet* dataset : held) dataset->KeepClosedRows(nullptr);
+      }
+    } unkeep{held};
+    for (ClientDataSet* dataset : held) dataset->KeepClosedRows(&used_rows);
+    RestoreDelivery(ctx);
+    RestoreItems(ctx);
+    RestoreFormulas(ctx);
+    RestoreOrderHeader(ctx);
+  }
   ctx.order = nullptr;
   if (reason) {
     RunEvent event = OrderEvent(ctx, RunEventKind::Damaged, damaged_table);
@@ -112,6 +128,7 @@ bool RestoreOrder(RestoreContext& ctx) {
                    Latin1(" não pôde ser lido por inteiro em ") + ctx.backup_string +
                    "; nada dele foi restaurado.");
   }
+  ctx.backup->Retire(std::move(order), std::move(used_rows));
   return lost;
 }
 

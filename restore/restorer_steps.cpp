@@ -116,7 +116,7 @@ bool SameKey(const ClientDataSet& a, const ClientDataSet& b, std::initializer_li
 }
 
 bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& backup, ClientDataSet& live,
-               const KeyQuery& per_row) {
+               const PerRowQuery& per_row) {
   if (OrderDiverges(ctx)) return true;
   if (ctx.presence.Holds(table, backup, live, per_row)) return true;
   if (ctx.simulated_keys.empty()) return false;

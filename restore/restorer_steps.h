@@ -6,6 +6,7 @@
 
 #include "dataset.h"
 #include "key_query.h"
+#include "live_presence.h"
 #include "restorers.h"
 #include "statement_template.h"
 
@@ -33,8 +34,8 @@ void ReadFailed(RestoreContext& ctx, const Table& table, const std::exception& e
 void OpenBackup(ClientDataSet& dataset, BackupRows& read);
 
 // The presence test: whether the live database holds a row with the key of
-// `backup`'s current row, `per_row` being the query by that key on `live`,
-// or a preview has already counted a row with that key as inserted.
+// `backup`'s current row, `per_row` making the query by that key on `live`
+// (only when the order's live keys cannot answer), or a preview has already counted a row with that key as inserted.
 // Not guarded: a live database that cannot answer ends the run.
 //
 // The first test of a backup order first compares the order with the live
@@ -44,7 +45,7 @@ void OpenBackup(ClientDataSet& dataset, BackupRows& read);
 // to the other order. That is told once, where the order's first line would
 // stand, and counted as divergent.
 bool LiveHolds(RestoreContext& ctx, const Table& table, const ClientDataSet& backup, ClientDataSet& live,
-               const KeyQuery& per_row);
+               const PerRowQuery& per_row);
 
 // Builds the INSERT of `row` and runs it on the live connection, counting it
 // under the template's table; the one place where a restorer writes. A

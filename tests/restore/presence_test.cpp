@@ -99,14 +99,15 @@ void PresenceTest::ExpectOrderQueryAgreesWithLiteral(bool live_key) {
     dm.cds_ITENS.Close();
 
     presence.StartOrder(dm.cds_PedidosBK);
-    const bool by_order = presence.Holds(kItens, dm.cds_ItensBK, dm.cds_ITENS,
-                                         KeyQuery()
-                                             .Sql("select " + SelectList(kItens) + " from ITENS where ESTACAO = ")
-                                             .Quoted("01")
-                                             .Sql(" AND NPEDIDO = ")
-                                             .Bare(order)
-                                             .Sql(" AND CODPROD = ")
-                                             .Quoted(c.backup_code));
+    const bool by_order = presence.Holds(kItens, dm.cds_ItensBK, dm.cds_ITENS, [&] {
+      return KeyQuery()
+          .Sql("select " + SelectList(kItens) + " from ITENS where ESTACAO = ")
+          .Quoted("01")
+          .Sql(" AND NPEDIDO = ")
+          .Bare(order)
+          .Sql(" AND CODPROD = ")
+          .Quoted(c.backup_code);
+    });
     EXPECT_EQ(by_literal, c.present);
     EXPECT_EQ(by_order, by_literal);
   }
