@@ -52,4 +52,9 @@ std::vector<std::filesystem::path> HistoryList::FilesToOpen(std::size_t row) con
   return {rows_[row].log_file, rows_[row].sheet_file};
 }
 
+std::string OpenFailedText(const std::filesystem::path& file) {
+  return "Não foi possível abrir " + Utf8FromPath(file) +
+         " com o programa do sistema (no Debian, ele vem do pacote xdg-utils).";
+}
+
 }  // namespace vorlacim::form

@@ -60,6 +60,10 @@ class HistoryList {
   std::vector<HistoryRow> rows_;
 };
 
+// Told when the system's program for a record's file could not be started
+// (no xdg-open on Debian, no program for the file's type on Windows).
+std::string OpenFailedText(const std::filesystem::path& file);
+
 // "concluída", "em andamento", ... as the list's outcome column says it.
 std::string OutcomeText(RecordOutcome outcome, bool in_progress);
 

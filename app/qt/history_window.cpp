@@ -2,11 +2,13 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "form_layout.h"
+#include "form_texts.h"
 #include "text_encoding.h"
 
 namespace vorlacim::app {
@@ -16,8 +18,8 @@ QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), stat
 
 }  // namespace
 
-void OpenWithSystem(const std::filesystem::path& file) {
-  QProcess::startDetached(QStringLiteral("xdg-open"), {Text(Utf8FromPath(file))});
+bool OpenWithSystem(const std::filesystem::path& file) {
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {Text(Utf8FromPath(file))});
 }
 
 HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
@@ -77,7 +79,13 @@ void HistoryWindow::Show(const form::HistoryList& list) {
 
 void HistoryWindow::OpenRow(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= files_.size()) return;
-  for (const auto& file : files_[static_cast<std::size_t>(row)]) OpenWithSystem(file);
+  for (const auto& file : files_[static_cast<std::size_t>(row)]) {
+    if (!OpenWithSystem(file)) {
+      // The next file would fail the same way: told once.
+      QMessageBox::warning(this, Text(form::kTitle), Text(form::OpenFailedText(file)));
+      return;
+    }
+  }
 }
 
 }  // namespace vorlacim::app

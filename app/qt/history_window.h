@@ -34,6 +34,6 @@ class HistoryWindow : public QDialog {
 };
 
 // Opens a file with the system's own program for its kind (xdg-open).
-void OpenWithSystem(const std::filesystem::path& file);
+bool OpenWithSystem(const std::filesystem::path& file);  // false: not started
 
 }  // namespace vorlacim::app

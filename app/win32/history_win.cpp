@@ -7,6 +7,7 @@
 
 #include "control_ids.h"
 #include "form_layout.h"
+#include "form_texts.h"
 #include "utf16.h"
 
 namespace vorlacim::win {
@@ -98,7 +99,14 @@ void HistoryWindow::Layout() {
 void HistoryWindow::OpenRow(int row) const {
   if (row < 0 || static_cast<std::size_t>(row) >= files_.size()) return;
   for (const auto& file : files_[static_cast<std::size_t>(row)]) {
-    ShellExecuteW(hwnd_, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const auto started = reinterpret_cast<INT_PTR>(ShellExecuteW(hwnd_, L"open", file.c_str(), nullptr, nullptr,
+                                                                 SW_SHOWNORMAL));
+    if (started <= 32) {
+      // The next file would fail the same way: told once.
+      MessageBoxW(hwnd_, Wide(form::OpenFailedText(file)).c_str(), Wide(form::kTitle).c_str(),
+                  MB_OK | MB_ICONWARNING);
+      return;
+    }
   }
 }
 

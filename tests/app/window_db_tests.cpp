@@ -333,6 +333,17 @@ void WindowDbTest::HistoryListsTheRunsAndOpensTheChosenOne() {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
   }, double_clicked);
   QVERIFY(!chosen.empty() && double_clicked < chosen);  // the earlier run's name sorts first
+
+  // With no xdg-open at all, Enter says so, once, naming the run's first file.
+  std::filesystem::remove(bin / "xdg-open");
+  qputenv("PATH", QByteArray::fromStdString(bin.string()));
+  // The box is modal: the key returns once every box it brought is closed.
+  const int boxes = closer.Seen();
+  QTest::keyClick(list, Qt::Key_Return);
+  QCOMPARE(closer.Seen(), boxes + 1);
+  QVERIFY2(closer.Text().startsWith(QStringLiteral("Não foi possível abrir ") + QString::fromStdString(folder)),
+           qPrintable(closer.Text()));
+  QCOMPARE(closer.Icon(), QMessageBox::Warning);
   qputenv("PATH", path);
   w.form().History()->close();
 }

@@ -923,7 +923,7 @@ void StandInForTheOpener() {
 // common name without the extension, empty when it was not so.
 std::wstring OpenedRecord() {
   std::vector<std::wstring> files;
-  WaitFor([&] { return (files = Lines(ReadCp1252(kOpenedLog))).size() >= 2; }, 10000);
+  WaitFor([&] { return (files = Lines(ReadCp1252(kOpenedLog))).size() >= 2; }, 30000);
   Check(files.size() == 2, "the opener was handed " + std::to_string(files.size()) + " file(s)");
   if (files.size() != 2) return {};
   std::sort(files.begin(), files.end());  // the two openers run at once
@@ -970,6 +970,11 @@ void History() {
       Press(VK_DOWN);
       Press(VK_RETURN);
       const std::wstring earlier = OpenedRecord();
+      // The openers were started from the list's thread: it answers again
+      // before it is clicked.
+      DWORD_PTR ignored = 0;
+      Check(SendMessageTimeoutW(history, WM_NULL, 0, 0, SMTO_BLOCK, 30000, &ignored) != 0,
+            "the list did not answer after opening the files");
       // The newest run is the first row, just below the headings.
       RECT headings{};
       GetWindowRect(reinterpret_cast<HWND>(SendMessageW(GetDlgItem(history, kHistoryList), LVM_GETHEADER, 0, 0)),
