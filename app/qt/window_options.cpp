@@ -10,6 +10,18 @@ const char* const kWindowHelp =
     "Abre a janela \"Restauração de Pedidos\": restaura no banco de dados os pedidos\n"
     "de um período que faltam nele, copiando-os dos bancos de backup.\n"
     "\n"
+    "No fim, o resumo debaixo do registro conta o que foi restaurado e, em\n"
+    "vermelho, as falhas: registros recusados, leituras do backup que falharam,\n"
+    "pedidos não lidos por inteiro (backup danificado), pedidos divergentes\n"
+    "(número reaproveitado) e bancos de backup que não puderam ser abertos\n"
+    "(\"sem resposta\": a pasta da estação não respondeu). Cada pedido deixado\n"
+    "de fora tem a sua linha \"  Atenção: o pedido ...; nada dele foi\n"
+    "restaurado.\" no registro. Com o mouse parado sobre o resumo aparecem os\n"
+    "Detalhes: os motivos das primeiras falhas de cada tipo e de cada banco de\n"
+    "backup não aberto. Se outra restauração está em andamento\n"
+    "no mesmo banco de dados, nada é lido nem gravado: \"Outra restauração está\n"
+    "em andamento (estação ..., desde ...). Tente de novo quando ela terminar.\"\n"
+    "\n"
     "Opções:\n"
     "  --config ARQUIVO      usa este arquivo de configuração\n"
     "  --screenshot ARQUIVO  restaura o período de PRIMEIRA a ÚLTIMA (dd/mm/aa),\n"
@@ -19,7 +31,9 @@ const char* const kWindowHelp =
     "                        o Histórico (Alt+H) e grava uma imagem dele em ARQUIVO\n"
     "  -h, --help            mostra esta ajuda e sai\n"
     "\n"
-    "A mesma restauração sem janela: vorlacim-cli (vorlacim-cli --help).\n";
+    "A mesma restauração sem janela, com o código de saída 5 quando algo que os\n"
+    "backups têm não chegou ao banco e 6 quando outra restauração está em\n"
+    "andamento: vorlacim-cli (vorlacim-cli --help).\n";
 
 WindowOptions ParseWindowOptions(const QStringList& args) {
   WindowOptions options;
