@@ -71,6 +71,7 @@ enum class DatabaseFault {
   ConnectionLost,         // the link broke or the server shut the attachment down
   LockConflict,           // another attachment holds the rows or is changing them
   EmbeddedEngineMissing,  // a database named by its path, and no embedded engine to open it
+  Damaged,                // opened, but a part of the file cannot be read (cut short, bad pages)
 };
 DatabaseFault FaultOf(const DatabaseError& error);
 

@@ -54,6 +54,8 @@ DatabaseFault FaultOf(const DatabaseError& error) {
                ? DatabaseFault::ServerUnreachable
                : DatabaseFault::ConnectionLost;
   }
+  // Once attached, an unreadable part is damage, not a missing file.
+  if (error.call() != "isc_attach_database" && IsDamage(error)) return DatabaseFault::Damaged;
   switch (error.gdscode()) {
     case isc_login:
       return DatabaseFault::LoginRefused;

@@ -34,6 +34,10 @@ const char* Explanation(DatabaseFault fault) {
     case DatabaseFault::LockConflict:
       return "Outro usuário está alterando os mesmos registros do banco de dados. Espere um pouco e rode "
              "a restauração de novo.";
+    case DatabaseFault::Damaged:
+      return "O arquivo do banco de dados abriu, mas uma parte dele não pôde ser lida: a cópia está "
+             "incompleta ou danificada (uma cópia interrompida, um disco com defeito). Copie o backup de "
+             "novo e rode o período outra vez.";
     case DatabaseFault::EmbeddedEngineMissing:
       return "O motor embutido do Firebird não está instalado, e é ele que abre, dentro deste programa, um "
              "banco de dados indicado só pelo caminho (os backups, e o banco em uso quando [Databases] Live "

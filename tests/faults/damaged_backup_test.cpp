@@ -111,6 +111,9 @@ TEST(DamagedBackup, CutShortGivesWholeOrdersOrNamesTheOnesLeftOut) {
     const std::set<std::string> left_out = Matches(cut.out, kLeftOut);
     EXPECT_GT(left_out.size(), 0U) << "the cut did not reach the orders' rows";
     EXPECT_NE(cut.out.find("Erro tentando abrir"), std::string::npos) << "failed reads are told";
+    // The reason given is a damaged copy, not a missing file.
+    EXPECT_NE(cut.err.find("a cópia está incompleta ou danificada"), std::string::npos) << cut.err;
+    EXPECT_EQ(cut.err.find("não existe"), std::string::npos) << cut.err;
 
     std::map<std::string, int> live = LiveRowsByOrder(p);
     EXPECT_EQ(live.empty(), !c.some_whole);
