@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -118,7 +119,7 @@ class BackupOrderReader {
 
   Connection& backup_;
   std::array<std::optional<PreparedQuery>, kBackupReads> queries_;
-  std::array<std::optional<PreparedQuery>, kBackupReads> set_queries_;
+  std::map<std::string, PreparedQuery> set_queries_;  // by their "?" text
   std::uint64_t taken_ = 0;
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <map>
@@ -17,7 +18,7 @@ namespace {
 // row's texts read once for all the set's orders.
 class RowsByKey {
  public:
-  RowsByKey(const ResultSet& set, std::initializer_list<std::string_view> names) : set_(set) {
+  RowsByKey(ResultSet& set, std::initializer_list<std::string_view> names) : set_(set) {
     std::vector<std::size_t> columns;
     for (std::string_view name : names) {
       const int column = ColumnIndex(set, name);
@@ -33,18 +34,25 @@ class RowsByKey {
   }
 
   // The rows whose columns read as `texts`, in the order fetched; nullopt
-  // when a column is missing.
-  std::optional<ResultSet> Rows(const std::vector<std::string>& texts) const {
+  // when a column is missing. `only_ask`: these texts are asked once, so
+  // the rows are moved out instead of copied.
+  std::optional<ResultSet> Rows(const std::vector<std::string>& texts, bool only_ask) {
     if (!complete_) return std::nullopt;
     ResultSet rows{set_.columns, {}};
     if (const auto found = rows_.find(texts); found != rows_.end()) {
-      for (std::size_t r : found->second) rows.rows.push_back(set_.rows[r]);
+      for (std::size_t r : found->second) {
+        if (only_ask) {
+          rows.rows.push_back(std::move(set_.rows[r]));
+        } else {
+          rows.rows.push_back(set_.rows[r]);
+        }
+      }
     }
     return rows;
   }
 
  private:
-  const ResultSet& set_;
+  ResultSet& set_;
   bool complete_ = false;
   std::map<std::vector<std::string>, std::vector<std::size_t>> rows_;
 };
@@ -58,11 +66,11 @@ BackupRows SetPart(BackupRead read, KeyQuery query, ResultSet rows) {
 }  // namespace
 
 std::optional<ResultSet> BackupOrderReader::RunSet(BackupRead kind, const KeyQuery& query, std::vector<SetRead>& runs) {
-  std::optional<PreparedQuery>& prepared = set_queries_[static_cast<std::size_t>(kind)];
-  if (!prepared) prepared.emplace(backup_, query.Prepared());
+  (void)kind;
+  PreparedQuery& prepared = set_queries_.try_emplace(query.Prepared(), backup_, query.Prepared()).first->second;
   runs.push_back({query.Prepared(), query.Params()});
   try {
-    return prepared->Select(query.Params());
+    return prepared.Select(query.Params());
   } catch (const std::exception&) {
     // Left to the reads by order, which meet the failure order by order.
     return std::nullopt;
@@ -92,8 +100,8 @@ std::vector<BackupOrder> BackupOrderReader::ReadSet(std::span<const PeriodOrder>
       numbers.push_back(orders[i].number);
       if (orders[i].formulas && !orders[i].formulas_unreadable) with_formulas.push_back(orders[i].number);
     }
-    const std::optional<ResultSet> delivery = RunSet(BackupRead::Delivery, SetQuery(BackupRead::Delivery, station, numbers), runs);
-    const std::optional<ResultSet> items = RunSet(BackupRead::Items, SetQuery(BackupRead::Items, station, numbers), runs);
+    std::optional<ResultSet> delivery = RunSet(BackupRead::Delivery, SetQuery(BackupRead::Delivery, station, numbers), runs);
+    std::optional<ResultSet> items = RunSet(BackupRead::Items, SetQuery(BackupRead::Items, station, numbers), runs);
     std::optional<ResultSet> formulas;
     std::optional<ResultSet> components;
     if (!with_formulas.empty()) {
@@ -108,15 +116,18 @@ std::vector<BackupOrder> BackupOrderReader::ReadSet(std::span<const PeriodOrder>
     for (std::size_t i : members) {
       BackupOrder& order = read[i];
       const std::string& number = orders[i].number;
+      // The same number twice in a set (a header stored twice) gets the same rows twice.
+      const bool only_ask = std::count(numbers.begin(), numbers.end(), number) == 1;
       std::optional<ResultSet> rows;
-      if (delivery_of && (rows = delivery_of->Rows({number}))) {
+      if (delivery_of && (rows = delivery_of->Rows({number}, only_ask))) {
         order.delivery = SetPart(BackupRead::Delivery, DeliveryQuery(station, number), std::move(*rows));
       }
-      if (items_of && (rows = items_of->Rows({number}))) {
+      if (items_of && (rows = items_of->Rows({number}, only_ask))) {
         order.items = SetPart(BackupRead::Items, ItemsQuery(station, number), std::move(*rows));
       }
       if (!orders[i].formulas || orders[i].formulas_unreadable || !formulas_of) continue;
-      rows = formulas_of->Rows({number});
+      const bool formulas_only_ask = std::count(with_formulas.begin(), with_formulas.end(), number) == 1;
+      rows = formulas_of->Rows({number}, formulas_only_ask);
       if (!rows) continue;
       order.formulas = SetPart(BackupRead::Formulas, FormulasQuery(station, number), std::move(*rows));
       if (!components_of) continue;
@@ -127,12 +138,18 @@ std::vector<BackupOrder> BackupOrderReader::ReadSet(std::span<const PeriodOrder>
       if (station_column < 0 || number_column < 0 || formula_column < 0) continue;
       // In the order of the formulas; from the first formula whose keys are
       // not plain, the components are read formula by formula.
+      std::vector<std::string> formula_numbers;
+      for (const std::vector<CellValue>& formula : found.rows) {
+        formula_numbers.push_back(CellText(formula[static_cast<std::size_t>(formula_column)]));
+      }
       for (const std::vector<CellValue>& formula : found.rows) {
         const std::string row_station = CellText(formula[static_cast<std::size_t>(station_column)]);
         const std::string row_number = CellText(formula[static_cast<std::size_t>(number_column)]);
         const std::string row_formula = CellText(formula[static_cast<std::size_t>(formula_column)]);
         if (row_station != station || row_number != number || !PlainNumber(row_formula)) break;
-        std::optional<ResultSet> parts = components_of->Rows({number, row_formula});
+        const bool parts_only_ask =
+            formulas_only_ask && std::count(formula_numbers.begin(), formula_numbers.end(), row_formula) == 1;
+        std::optional<ResultSet> parts = components_of->Rows({number, row_formula}, parts_only_ask);
         if (!parts) break;
         order.components.push_back(SetPart(BackupRead::Components, ComponentsQuery(row_station, row_number, row_formula),
                                            std::move(*parts)));

@@ -1,6 +1,11 @@
 #include "backup_queries.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "schema.h"
@@ -9,17 +14,6 @@
 namespace vorlacim {
 
 namespace {
-
-// The station quoted, the order number bare, as every backup read by order
-// is written. `from` carries the table as each statement spells it.
-KeyQuery ByOrder(const Table& table, std::string_view from, std::string_view order_column,
-                 std::string_view station, std::string_view order) {
-  return KeyQuery()
-      .Sql("select " + SelectList(table) + std::string(from) + " WHERE ESTACAO = ")
-      .Quoted(station)
-      .Sql(" AND " + std::string(order_column) + " = ")
-      .Bare(order);
-}
 
 struct ReadTable {
   const Table& table;
@@ -38,10 +32,75 @@ ReadTable TableRead(BackupRead read) {
   return {kEntregar, " from ENTREGAR", "PEDIDO"};
 }
 
+// "select <columns> from <table> WHERE ESTACAO = " of each read, made once:
+// every order of a run asks for it.
+const std::string& ByStation(BackupRead read) {
+  static const std::array<std::string, kBackupReads> texts = [] {
+    std::array<std::string, kBackupReads> made;
+    for (BackupRead kind : {BackupRead::Delivery, BackupRead::Items, BackupRead::Formulas, BackupRead::Components}) {
+      const ReadTable t = TableRead(kind);
+      made[static_cast<std::size_t>(kind)] = "select " + SelectList(t.table) + std::string(t.from) + " WHERE ESTACAO = ";
+    }
+    return made;
+  }();
+  return texts[static_cast<std::size_t>(read)];
+}
+
+// The station quoted, the order number bare, as every backup read by order
+// is written, the table as each statement spells it.
+KeyQuery ByOrder(BackupRead read, std::string_view station, std::string_view order) {
+  return KeyQuery()
+      .Sql(ByStation(read))
+      .Quoted(station)
+      .Sql(" AND " + std::string(TableRead(read).order_column) + " = ")
+      .Bare(order);
+}
+
+}  // namespace
+
+namespace {
+
+// The lowest and the highest of `numbers` when they lie close together and
+// have as many digits each, so that they bound the same rows whether the
+// column compares them as numbers or as texts.
+std::optional<std::pair<std::string, std::string>> CloseRange(std::span<const std::string> numbers) {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::string& text = numbers[i];
+    if (text.empty() || text.size() != numbers.front().size()) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    low = i == 0 ? value : std::min(low, value);
+    high = i == 0 ? value : std::max(high, value);
+  }
+  if (numbers.empty() || high - low >= kRangeSpan) return std::nullopt;
+  const auto text_of = [&](std::uint64_t value) {
+    for (const std::string& text : numbers) {
+      if (std::stoull(text) == value) return text;
+    }
+    return std::string();
+  };
+  return std::make_pair(text_of(low), text_of(high));
+}
+
 }  // namespace
 
 KeyQuery SetQuery(BackupRead read, std::string_view station, std::span<const std::string> numbers) {
   const ReadTable t = TableRead(read);
+  // Orders numbered close together: one walk of the key index for them
+  // all; the rows of numbers between them that the set does not hold are
+  // left unused.
+  if (const auto range = CloseRange(numbers)) {
+    return KeyQuery()
+        .Sql(ByStation(read))
+        .Quoted(station)
+        .Sql(" AND " + std::string(t.order_column) + " BETWEEN ")
+        .Bare(range->first)
+        .Sql(" AND ")
+        .Bare(range->second);
+  }
   // One branch of both keys an order, so that the server finds each order
   // through the tables' key index (an IN list would walk the station's rows).
   KeyQuery query;
@@ -57,23 +116,19 @@ KeyQuery SetQuery(BackupRead read, std::string_view station, std::span<const std
 }
 
 KeyQuery DeliveryQuery(std::string_view station, std::string_view order) {
-  const ReadTable t = TableRead(BackupRead::Delivery);
-  return ByOrder(t.table, t.from, t.order_column, station, order);
+  return ByOrder(BackupRead::Delivery, station, order);
 }
 
 KeyQuery ItemsQuery(std::string_view station, std::string_view order) {
-  const ReadTable t = TableRead(BackupRead::Items);
-  return ByOrder(t.table, t.from, t.order_column, station, order);
+  return ByOrder(BackupRead::Items, station, order);
 }
 
 KeyQuery FormulasQuery(std::string_view station, std::string_view order) {
-  const ReadTable t = TableRead(BackupRead::Formulas);
-  return ByOrder(t.table, t.from, t.order_column, station, order);
+  return ByOrder(BackupRead::Formulas, station, order);
 }
 
 KeyQuery ComponentsQuery(std::string_view station, std::string_view order, std::string_view formula) {
-  const ReadTable t = TableRead(BackupRead::Components);
-  return ByOrder(t.table, t.from, t.order_column, station, order).Sql(" AND NFORMULA = ").Bare(formula);
+  return ByOrder(BackupRead::Components, station, order).Sql(" AND NFORMULA = ").Bare(formula);
 }
 
 std::string PeriodQuery(const Period& period) {

@@ -24,6 +24,9 @@ KeyQuery ComponentsQuery(std::string_view station, std::string_view order, std::
 
 // The orders a set read asks for at most, all of one station.
 inline constexpr std::size_t kSetOrders = 16;
+// Order numbers of a set that lie fewer than this apart are read as one key
+// range.
+inline constexpr std::uint64_t kRangeSpan = 2 * kSetOrders;
 // The rows of `read`'s table for every order of `numbers` (of `station`), in
 // one statement: the order numbers bare, as many as kSetOrders, the last
 // repeated for the places left, so that the "?" text is one for every set.

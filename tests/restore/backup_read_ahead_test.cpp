@@ -104,7 +104,7 @@ TEST_F(BackupReadAheadTest, ReadsAreTakenAndFailedOnesAreRunAndReportedAsWithout
     int order_reads = 0;
     for (const std::string& s : before.statements) {
       if (!s.starts_with("backup: ") || s.find(" [") == std::string::npos) continue;
-      if (s.find(") OR (") != std::string::npos) {
+      if (s.find(") OR (") != std::string::npos || s.find(" BETWEEN ") != std::string::npos) {
         ++set_reads;
       } else {
         ++order_reads;
@@ -115,6 +115,61 @@ TEST_F(BackupReadAheadTest, ReadsAreTakenAndFailedOnesAreRunAndReportedAsWithout
     EXPECT_EQ(order_reads > 0, c.failing != nullptr);
     EXPECT_EQ(after.taken, c.taken);
   }
+}
+
+// A station's orders numbered close together are read as one key range,
+// and the rows of an order between them that the period does not hold are
+// no order's; orders far apart are read by their own keys.
+TEST_F(BackupReadAheadTest, CloseOrdersAreReadAsOneRangeAndTheOrdersBetweenAreLeftOut) {
+  const auto backup = CreateBackup("C:\\Norbiqua\\Bkpped");
+  InsertTypicalOrder(backup);
+  struct Order {
+    const char* station;
+    const char* number;
+    const char* day;
+  };
+  for (const Order& o : {Order{"'01'", "4712", "'2024-03-01'"}, Order{"'01'", "4713", "'2024-02-06'"},
+                         Order{"'02'", "10", "'2024-02-06'"}, Order{"'02'", "90", "'2024-02-07'"}}) {
+    InsertBackup(backup, "PEDIDOS",
+                 {{"ESTACAO", o.station}, {"NPEDIDO", o.number}, {"DATAPEDIDO", o.day}, {"QDEFORMULAS", "0"}});
+    InsertBackup(backup, "ENTREGAR", {{"ESTACAO", o.station}, {"PEDIDO", o.number}, {"NOME", "'ENTREGA'"}});
+    InsertBackup(backup, "ITENS",
+                 {{"ESTACAO", o.station}, {"NPEDIDO", o.number}, {"CODPROD", "'55'"},
+                  {"DESCRICAO", std::string("'ITEM ") + o.number + "'"}});
+  }
+
+  const Scan before = PreviewRun(false);
+  const Scan after = PreviewRun(true);
+  EXPECT_EQ(after.log, before.log);
+  EXPECT_EQ(after.statements, before.statements);
+
+  std::string log;
+  for (const std::string& line : before.log) log += line + "\n";
+  for (const char* item : {"ITEM 4713 do pedido 01.4713", "ITEM 10 do pedido 02.10", "ITEM 90 do pedido 02.90"}) {
+    EXPECT_NE(log.find(item), std::string::npos) << item;
+  }
+  EXPECT_EQ(log.find("4712"), std::string::npos) << log;
+
+  int ranges = 0;
+  int branches = 0;
+  for (const std::string& s : before.statements) {
+    if (!s.starts_with("backup: ") || s.find(" [") == std::string::npos) continue;
+    if (s.find(" BETWEEN ") != std::string::npos) {
+      ++ranges;
+      // From the lowest number to the highest: 4713 for the orders, 4711 for
+      // the one order with formulas.
+      EXPECT_TRUE(s.ends_with("[010] [47110] [47130]") || s.ends_with("[010] [47110] [47110]")) << s;
+    } else if (s.find(") OR (") != std::string::npos) {
+      ++branches;
+      EXPECT_TRUE(s.find("[020] [100] [020] [900]") != std::string::npos) << s;
+    } else {
+      ADD_FAILURE() << "read by order: " << s;
+    }
+  }
+  // Station 01: the delivery, the items, the formulas and their components;
+  // station 02 has no formulas to read.
+  EXPECT_EQ(ranges, 4);
+  EXPECT_EQ(branches, 2);
 }
 
 // An order read ahead is handed over only for the same keys, in the order
