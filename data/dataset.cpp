@@ -55,10 +55,14 @@ bool CellLess(const CellValue& a, const CellValue& b) {
 
 }  // namespace
 
-bool ClientDataSet::NameLess::operator()(std::string_view a, std::string_view b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(Upper(x)) < static_cast<unsigned char>(Upper(y));
-  });
+std::size_t ClientDataSet::NameHash::operator()(std::string_view name) const {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(Upper(c))) * 1099511628211ULL;
+  return static_cast<std::size_t>(hash);
+}
+
+bool ClientDataSet::NameEqual::operator()(std::string_view a, std::string_view b) const {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 ClientDataSet::ClientDataSet(std::string name, DataSetProvider& provider, std::vector<std::string_view> sort_by)

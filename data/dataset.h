@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cell_values.h"
@@ -20,8 +21,13 @@ namespace vorlacim {
 // its table. A read of a closed or empty dataset, or of a NULL column, gives
 // the empty text, 0 or an empty date-time (nullopt).
 class ClientDataSet {
-  // Orders names with their letter case ignored.
-  struct NameLess {
+  // Names with their letter case ignored; a field is looked up at every
+  // value read, so by hash.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct NameEqual {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
@@ -80,7 +86,7 @@ class ClientDataSet {
   std::vector<int> sort_by_;  // field indexes
   bool active_ = false;
   std::vector<int> field_to_result_;  // field index -> result column index
-  std::map<std::string, int, NameLess> field_index_;  // field name -> field index
+  std::unordered_map<std::string, int, NameHash, NameEqual> field_index_;  // field name -> field index
   ResultSet result_;
   std::size_t current_ = 0;
   std::vector<ResultSet>* closed_rows_ = nullptr;
