@@ -113,7 +113,7 @@ class BackupOrderReader {
                         const std::function<BackupRows(BackupRows&)>& take,
                         const std::function<BackupRows(BackupRead, KeyQuery)>& run);
   // A set read's rows, nullopt when it failed; recorded in `runs`.
-  std::optional<ResultSet> RunSet(BackupRead kind, const KeyQuery& query, std::vector<SetRead>& runs);
+  std::optional<ResultSet> RunSet(const KeyQuery& query, std::vector<SetRead>& runs);
   // The reads of one order in their order, each made by `run`.
   BackupOrder ReadWith(const PeriodOrder& order, const std::function<BackupRows(BackupRead, KeyQuery)>& run);
 

@@ -65,8 +65,7 @@ BackupRows SetPart(BackupRead read, KeyQuery query, ResultSet rows) {
 
 }  // namespace
 
-std::optional<ResultSet> BackupOrderReader::RunSet(BackupRead kind, const KeyQuery& query, std::vector<SetRead>& runs) {
-  (void)kind;
+std::optional<ResultSet> BackupOrderReader::RunSet(const KeyQuery& query, std::vector<SetRead>& runs) {
   PreparedQuery& prepared = set_queries_.try_emplace(query.Prepared(), backup_, query.Prepared()).first->second;
   runs.push_back({query.Prepared(), query.Params()});
   try {
@@ -100,13 +99,13 @@ std::vector<BackupOrder> BackupOrderReader::ReadSet(std::span<const PeriodOrder>
       numbers.push_back(orders[i].number);
       if (orders[i].formulas && !orders[i].formulas_unreadable) with_formulas.push_back(orders[i].number);
     }
-    std::optional<ResultSet> delivery = RunSet(BackupRead::Delivery, SetQuery(BackupRead::Delivery, station, numbers), runs);
-    std::optional<ResultSet> items = RunSet(BackupRead::Items, SetQuery(BackupRead::Items, station, numbers), runs);
+    std::optional<ResultSet> delivery = RunSet(SetQuery(BackupRead::Delivery, station, numbers), runs);
+    std::optional<ResultSet> items = RunSet(SetQuery(BackupRead::Items, station, numbers), runs);
     std::optional<ResultSet> formulas;
     std::optional<ResultSet> components;
     if (!with_formulas.empty()) {
-      formulas = RunSet(BackupRead::Formulas, SetQuery(BackupRead::Formulas, station, with_formulas), runs);
-      components = RunSet(BackupRead::Components, SetQuery(BackupRead::Components, station, with_formulas), runs);
+      formulas = RunSet(SetQuery(BackupRead::Formulas, station, with_formulas), runs);
+      components = RunSet(SetQuery(BackupRead::Components, station, with_formulas), runs);
     }
     std::optional<RowsByKey> delivery_of, items_of, formulas_of, components_of;
     if (delivery) delivery_of.emplace(*delivery, std::initializer_list<std::string_view>{"PEDIDO"});
