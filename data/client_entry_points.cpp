@@ -22,7 +22,6 @@ struct EntryPoints {
   decltype(&::isc_attach_database) isc_attach_database = nullptr;
   decltype(&::isc_close_blob) isc_close_blob = nullptr;
   decltype(&::isc_commit_transaction) isc_commit_transaction = nullptr;
-  decltype(&::isc_database_info) isc_database_info = nullptr;
   decltype(&::isc_decode_sql_date) isc_decode_sql_date = nullptr;
   decltype(&::isc_decode_sql_time) isc_decode_sql_time = nullptr;
   decltype(&::isc_detach_database) isc_detach_database = nullptr;
@@ -54,10 +53,10 @@ const EntryPoints& Entry() {
 }
 
 template <typename Pointer>
-bool Resolve(HMODULE library, Pointer& pointer, const char* name) {
-  // GetProcAddress hands back a generic function pointer; the type comes
-  // from the declaration the client is built to.
-  pointer = reinterpret_cast<Pointer>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+bool Resolve(const FindEntry& find, Pointer& pointer, const char* name) {
+  // The look-up hands back an untyped address; the type comes from the
+  // declaration the client is built to.
+  pointer = reinterpret_cast<Pointer>(find(name));
   return pointer != nullptr;
 }
 
@@ -75,14 +74,13 @@ ISC_LONG ISC_EXPORT InterpretWithOldCall(ISC_SCHAR* buffer, unsigned int size, c
 
 }  // namespace
 
-std::string ResolveEntryPoints(HMODULE library) {
+std::string ResolveEntryPoints(const FindEntry& find) {
   EntryPoints found;
 #define VORLACIM_REQUIRE(name) \
-  if (!Resolve(library, found.name, #name)) return #name;
+  if (!Resolve(find, found.name, #name)) return #name;
   VORLACIM_REQUIRE(isc_attach_database)
   VORLACIM_REQUIRE(isc_close_blob)
   VORLACIM_REQUIRE(isc_commit_transaction)
-  VORLACIM_REQUIRE(isc_database_info)
   VORLACIM_REQUIRE(isc_decode_sql_date)
   VORLACIM_REQUIRE(isc_decode_sql_time)
   VORLACIM_REQUIRE(isc_detach_database)
@@ -103,12 +101,12 @@ std::string ResolveEntryPoints(HMODULE library) {
   // Optional: a client without fb_interpret has isc_interprete; one without
   // fb_shutdown_callback closes nothing on a signal, so there is nothing to
   // refuse.
-  Resolve(library, found.isc_interprete, "isc_interprete");
-  if (!Resolve(library, found.fb_interpret, "fb_interpret")) {
+  Resolve(find, found.isc_interprete, "isc_interprete");
+  if (!Resolve(find, found.fb_interpret, "fb_interpret")) {
     if (found.isc_interprete == nullptr) return "fb_interpret";
     found.fb_interpret = InterpretWithOldCall;
   }
-  Resolve(library, found.fb_shutdown_callback, "fb_shutdown_callback");
+  Resolve(find, found.fb_shutdown_callback, "fb_shutdown_callback");
   g_entry = found;
   g_resolved.store(true, std::memory_order_release);
   return {};
@@ -147,11 +145,6 @@ ISC_STATUS ISC_EXPORT isc_close_blob(ISC_STATUS* status, isc_blob_handle* blob) 
 
 ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_tr_handle* tr) {
   return Entry().isc_commit_transaction(status, tr);
-}
-
-ISC_STATUS ISC_EXPORT isc_database_info(ISC_STATUS* status, isc_db_handle* db, short items_length, const ISC_SCHAR* items,
-                                        short buffer_length, ISC_SCHAR* buffer) {
-  return Entry().isc_database_info(status, db, items_length, items, buffer_length, buffer);
 }
 
 void ISC_EXPORT isc_decode_sql_date(const ISC_DATE* date, void* parts) { Entry().isc_decode_sql_date(date, parts); }

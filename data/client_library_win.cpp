@@ -124,7 +124,8 @@ HMODULE TryLoad(const std::wstring& name, const std::wstring& program_folder, st
     }
     return nullptr;
   }
-  const std::string missing = client::ResolveEntryPoints(library);
+  const std::string missing = client::ResolveEntryPoints(
+      [library](const char* entry) { return reinterpret_cast<void*>(GetProcAddress(library, entry)); });
   if (!missing.empty()) {
     wchar_t loaded[MAX_PATH] = {};
     GetModuleFileNameW(library, loaded, MAX_PATH);
