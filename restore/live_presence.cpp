@@ -9,6 +9,7 @@
 #include "sql_render.h"
 #include "key_read.h"
 #include "backup_queries.h"
+#include "key_ranges.h"
 #include "key_texts.h"
 
 namespace vorlacim {
@@ -89,7 +90,7 @@ void LivePresence::RememberOrder() {
   for (std::size_t i = 0; i < kPresenceTables; ++i) {
     if (tables_[i].first_slot == 0) continue;
     if (!tables_[i].order_keys) return forget();
-    kept.keys[i] = *tables_[i].order_keys;
+    kept.keys[i] = std::exchange(tables_[i].order_keys, std::nullopt);
   }
   // The stale ones go oldest first, so that only the orders of the last
   // freshness span stay; one read again since keeps its newer entry.
@@ -155,8 +156,8 @@ void LivePresence::LearnAttachment() {
   // is converted to a type shared with another table's.
   order_query_.reset();
   std::string order_query;
-  std::string set_query;
-  set_query_.reset();
+  std::array<std::string, kRangeForms> range_queries;
+  for (auto& query : range_queries_) query.reset();
   int slot = 1;
   for (TableState& state : tables_) {
     if (!UsableByOrder(state.info)) {
@@ -182,15 +183,20 @@ void LivePresence::LearnAttachment() {
     if (header_slot_ != 0) branch += i == 0 ? ", NOME, DATAPEDIDO" : ", null, null";
     branch += " from " + std::string(kTables[i]->name) + " where ";
     const std::string pair = state.info.columns[0].name + " = ? and " + state.info.columns[1].name + " = ?";
-    std::string pairs;
-    for (std::size_t n = 0; n < kSetOrders; ++n) pairs += (n == 0 ? "(" : " or (") + pair + ")";
     if (!order_query.empty()) order_query += " union all ";
     order_query += branch + pair;
-    if (!set_query.empty()) set_query += " union all ";
-    set_query += branch + pairs;
+    const std::string range =
+        "(" + state.info.columns[0].name + " = ? and " + state.info.columns[1].name + " between ? and ?)";
+    for (std::size_t form = 0; form < kRangeForms; ++form) {
+      std::string ranges;
+      for (std::size_t n = 0; n < kRangeSlots[form]; ++n) ranges += (n == 0 ? "" : " or ") + range;
+      if (!range_queries[form].empty()) range_queries[form] += " union all ";
+      range_queries[form] += branch + ranges;
+    }
   }
-  if (!order_query.empty()) order_query_.emplace(live_, std::move(order_query));
-  if (!set_query.empty()) set_query_.emplace(live_, std::move(set_query));
+  if (order_query.empty()) return;
+  order_query_.emplace(live_, std::move(order_query));
+  for (std::size_t form = 0; form < kRangeForms; ++form) range_queries_[form].emplace(live_, std::move(range_queries[form]));
 }
 
 void LivePresence::ReadSet(std::span<const OrderKey> orders) {
@@ -203,19 +209,30 @@ void LivePresence::ReadSet(std::span<const OrderKey> orders) {
     if (known != remembered_.end() && now - known->second.read_at < kFreshFor) continue;
     if (PlainNumber(order.second)) plain.push_back(&order);
   }
-  if (!set_query_ || plain.empty() || plain.size() > kSetOrders) return;
+  if (!order_query_ || plain.empty() || plain.size() > kSetOrders) return;
+  // Each station's orders numbered close together are one walk of each
+  // table's key index; the rows of the numbers between them that the set
+  // does not hold belong to none of its orders and are passed over below.
+  std::vector<OrderKey> keys;
+  for (const OrderKey* order : plain) keys.push_back(*order);
+  const std::vector<KeyRange> ranges = KeyRanges(keys, kRangeSpan);
+  static_assert(kRangeSlots.back() >= kSetOrders, "a range for each order of a set");
+  std::size_t form = 0;
+  while (kRangeSlots[form] < ranges.size()) ++form;
   std::vector<SqlParam> params;
   for (const TableState& state : tables_) {
     if (state.first_slot == 0) continue;
-    for (std::size_t n = 0; n < kSetOrders; ++n) {
-      const OrderKey& order = *plain[std::min(n, plain.size() - 1)];
-      params.push_back(SqlParam::Text(order.first));
-      params.push_back(SqlParam::Text(order.second));
+    // The places left repeat the last range, so that one text serves every set.
+    for (std::size_t n = 0; n < kRangeSlots[form]; ++n) {
+      const KeyRange& range = ranges[std::min(n, ranges.size() - 1)];
+      params.push_back(SqlParam::Text(range.station));
+      params.push_back(SqlParam::Text(range.low));
+      params.push_back(SqlParam::Text(range.high));
     }
   }
   ResultSet result;
   try {
-    result = set_query_->Select(params);
+    result = range_queries_[form]->Select(params);
   } catch (const ConnectionLost&) {
     throw;  // ends the run as the order query would
   } catch (const DatabaseError&) {
@@ -249,7 +266,7 @@ void LivePresence::ReadSet(std::span<const OrderKey> orders) {
         read[o].header = HeaderOf(row.at(slot), row.at(slot + 1));
         header_found[o] = true;
       }
-      read[o].keys[table]->push_back(key);
+      read[o].keys[table]->Add(key);
     }
   }
   for (std::size_t o = 0; o < plain.size(); ++o) remembered_.insert_or_assign(*plain[o], std::move(read[o]));
@@ -290,7 +307,7 @@ void LivePresence::ReadOrderKeys() {
     for (std::size_t j = 0; j < state.info.columns.size(); ++j) {
       key.push_back(CellText(row.at(static_cast<std::size_t>(state.first_slot) + j)));
     }
-    state.order_keys->push_back(std::move(key));
+    state.order_keys->Add(key);
   }
 }
 
@@ -305,7 +322,7 @@ bool LivePresence::Holds(const Table& table, const ClientDataSet& backup, Client
                         key[0] == order_->AsText("ESTACAO") && key[1] == order_->AsText("NPEDIDO");
   if (by_order) {
     if (!state.order_keys) ReadOrderKeys();
-    if (!order_refused_) return std::find(state.order_keys->begin(), state.order_keys->end(), key) != state.order_keys->end();
+    if (!order_refused_) return state.order_keys->Contains(key);
   }
   // Each table has one query by row key, whatever the row.
   const KeyQuery per_row = make_per_row();
@@ -339,7 +356,7 @@ void LivePresence::Inserted(const InsertTemplate& tmpl, const ClientDataSet& row
     }
   }
   if (foreseen) {
-    state.order_keys->push_back(std::move(stored));
+    state.order_keys->Add(stored);
   } else {
     state.order_keys.reset();
   }

@@ -18,6 +18,7 @@
 #include "dataset.h"
 #include "key_catalog.h"
 #include "key_query.h"
+#include "packed_keys.h"
 #include "prepared_query.h"
 #include "schema.h"
 #include "statement_template.h"
@@ -74,9 +75,9 @@ class LivePresence {
   void StartOrder(const ClientDataSet& order);
 
   // The live keys and headers of a set of orders (at most kSetOrders, their
-  // keys as the backup gives them), read with one query just before the
-  // set is restored and kept as the order query's answer for each while it
-  // is fresh. An order known fresh already is not asked again; one whose
+  // keys as the backup gives them), read with one query by key ranges
+  // (KeyRanges) just before the set is restored, and kept as the order
+  // query's answer for each while it is fresh. An order known fresh already is not asked again; one whose
   // number is not plain digits, or a set the server refuses, is left to the
   // order query.
   void ReadSet(std::span<const OrderKey> orders);
@@ -105,7 +106,7 @@ class LivePresence {
     int first_slot = 0;  // of its key columns in the order query's result; 0: not in it
     // The live keys of the current order; none until the order query has
     // read them, or once an insert left them uncertain.
-    std::optional<std::vector<Key>> order_keys;
+    std::optional<PackedKeys> order_keys;
     std::optional<PreparedQuery> per_row;  // the table's query by one row's key
   };
 
@@ -113,7 +114,7 @@ class LivePresence {
   struct Remembered {
     std::chrono::steady_clock::time_point read_at;
     std::optional<LiveOrderHeader> header;
-    std::array<std::optional<std::vector<Key>>, kPresenceTables> keys;
+    std::array<std::optional<PackedKeys>, kPresenceTables> keys;
   };
   void LearnAttachment();
   void ReadOrderKeys();
@@ -126,7 +127,12 @@ class LivePresence {
   std::uint64_t attachment_ = 0;
   std::array<TableState, kPresenceTables> tables_;
   std::optional<PreparedQuery> order_query_;  // none: no table qualifies
-  std::optional<PreparedQuery> set_query_;    // the order query for kSetOrders orders
+  // The order query for the key ranges of a set's orders, in two sizes: a
+  // set's stations mostly number their orders in runs, and the larger one
+  // takes a range for each order.
+  static constexpr std::size_t kRangeForms = 2;
+  static constexpr std::array<std::size_t, kRangeForms> kRangeSlots{4, 16};
+  std::array<std::optional<PreparedQuery>, kRangeForms> range_queries_;
   const ClientDataSet* order_ = nullptr;
   bool order_refused_ = false;  // the server refused the order query for this order
   int header_slot_ = 0;         // of NOME and DATAPEDIDO in the order query's result; 0: not there

@@ -143,25 +143,31 @@ TEST_F(RestoreRunTest, OneLiveAttachmentAndOneReadOfAnOrderServeEveryBackupOfThe
 
 // A set of orders has its live keys read with one query before its first
 // order is restored, and each order is answered from it: the one whose
-// header the live database holds gets only what it lacks.
+// header the live database holds gets only what it lacks. The orders are
+// numbered close together, so the query reads their key range, which also
+// holds a live order the backup does not have: its rows are no other
+// order's.
 TEST_F(RestoreRunTest, TheLiveKeysOfASetAreReadOnceBeforeItsOrders) {
   InsertTypicalOrder(LocalBackup());
-  for (const char* number : {"4712", "4713"}) {
+  for (const char* number : {"4713", "4715"}) {
     InsertBackup(LocalBackup(), "PEDIDOS",
                  {{"ESTACAO", "'01'"}, {"NPEDIDO", number}, {"DATAPEDIDO", "'2024-02-07'"}, {"QDEFORMULAS", "0"}});
     InsertBackup(LocalBackup(), "ITENS",
                  {{"ESTACAO", "'01'"}, {"NPEDIDO", number}, {"CODPROD", "'1'"}, {"DESCRICAO", "'GEL'"}});
   }
-  InsertLive("PEDIDOS", {{"ESTACAO", "'01'"}, {"NPEDIDO", "4712"}, {"DATAPEDIDO", "'2024-02-07'"}});
+  InsertLive("PEDIDOS", {{"ESTACAO", "'01'"}, {"NPEDIDO", "4714"}, {"DATAPEDIDO", "'2024-02-07'"}});
+  InsertLive("ITENS", {{"ESTACAO", "'01'"}, {"NPEDIDO", "4714"}, {"CODPROD", "'1'"}, {"DESCRICAO", "'GEL'"}});
+  InsertLive("PEDIDOS", {{"ESTACAO", "'01'"}, {"NPEDIDO", "4715"}, {"DATAPEDIDO", "'2024-02-07'"}});
   const Run run = RunRestore("01/02/24", "15/02/24");
   ASSERT_TRUE(run.outcome) << run.failure;
   const auto count = [&](auto&& pick) { return std::count_if(run.live_statements.begin(), run.live_statements.end(), pick); };
-  EXPECT_EQ(count([](const std::string& s) { return s.find(" union all ") != std::string::npos && s.find(") or (") != std::string::npos; }), 1)
+  EXPECT_EQ(count([](const std::string& s) { return s.find(" union all ") != std::string::npos && s.find(" between ") != std::string::npos; }), 1)
       << "one read for the set";
-  EXPECT_EQ(count([](const std::string& s) { return s.find(" union all ") != std::string::npos && s.find(") or (") == std::string::npos; }), 0)
+  EXPECT_EQ(count([](const std::string& s) { return s.find(" union all ") != std::string::npos && s.find(" between ") == std::string::npos; }), 0)
       << "no order asked alone";
-  EXPECT_EQ(run.outcome->summary.Of(kPedidos).restored, 2) << "4711 and 4713; 4712 is there";
-  EXPECT_EQ(run.outcome->summary.Of(kItens).restored, 3);
+  EXPECT_EQ(run.outcome->summary.Of(kPedidos).restored, 2) << "4711 and 4713; 4715 is there";
+  EXPECT_EQ(run.outcome->summary.Of(kItens).restored, 3) << "each backup order's item";
+  EXPECT_EQ(QueryLive("SELECT NPEDIDO FROM ITENS WHERE ESTACAO = '01' AND CODPROD = '1' ORDER BY NPEDIDO").rows.size(), 3u);
 }
 
 TEST_F(RestoreRunTest, LiveServerDownEndsTheRunAtTheFirstPresenceTest) {
