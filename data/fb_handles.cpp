@@ -1,7 +1,5 @@
 #include "fb_handles.h"
 
-#include <limits>
-#include <memory>
 
 #include "fb_status.h"
 
@@ -63,18 +61,21 @@ Blob::Blob(Database& db, Transaction& tr, ISC_QUAD id) {
 
 std::string Blob::ReadAll() {
   std::string out;
-  // Not cleared, and not a thread_local: the 32-bit Windows runtime frees a
-  // thread_local's storage before its destructor runs at thread exit.
-  constexpr unsigned short kSegment = std::numeric_limits<unsigned short>::max();
-  const std::unique_ptr<char[]> segment(new char[kSegment]);
+  // On the stack: most blobs are a few bytes, and a heap block of a
+  // segment's full size for each made every blob of a read cost an
+  // allocation that also gathers the heap's small free blocks. Not a
+  // thread_local: the 32-bit Windows runtime frees a thread_local's storage
+  // before its destructor runs at thread exit.
+  constexpr unsigned short kSegment = 8192;
+  char segment[kSegment];
   for (;;) {
     Status status;
     unsigned short got = 0;
-    const ISC_STATUS rc = isc_get_segment(status, get(), &got, kSegment, segment.get());
+    const ISC_STATUS rc = isc_get_segment(status, get(), &got, kSegment, segment);
     // isc_segment: the segment was longer than the buffer; the rest follows.
     if (rc == isc_segstr_eof) break;
     if (rc != 0 && rc != isc_segment) check(status, "isc_get_segment");
-    out.append(segment.get(), got);
+    out.append(segment, got);
   }
   Status status;
   isc_close_blob(status, get());

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +26,12 @@ class RowsByKey {
       columns.push_back(static_cast<std::size_t>(column));
     }
     complete_ = true;
+    rows_.reserve(set.rows.size());
+    std::string key;
     for (std::size_t r = 0; r < set.rows.size(); ++r) {
-      std::vector<std::string> texts;
-      for (std::size_t column : columns) texts.push_back(CellText(set.rows[r][column]));
-      rows_[std::move(texts)].push_back(r);
+      key.clear();
+      for (std::size_t column : columns) Pack(key, CellText(set.rows[r][column]));
+      rows_[key].push_back(r);
     }
   }
 
@@ -39,7 +41,9 @@ class RowsByKey {
   std::optional<ResultSet> Rows(const std::vector<std::string>& texts, bool only_ask) {
     if (!complete_) return std::nullopt;
     ResultSet rows{set_.columns, {}};
-    if (const auto found = rows_.find(texts); found != rows_.end()) {
+    std::string key;
+    for (const std::string& text : texts) Pack(key, text);
+    if (const auto found = rows_.find(key); found != rows_.end()) {
       for (std::size_t r : found->second) {
         if (only_ask) {
           rows.rows.push_back(std::move(set_.rows[r]));
@@ -54,7 +58,14 @@ class RowsByKey {
  private:
   ResultSet& set_;
   bool complete_ = false;
-  std::map<std::vector<std::string>, std::vector<std::size_t>> rows_;
+  // Each text its length and bytes, so that no two lists of texts read alike.
+  static void Pack(std::string& key, const std::string& text) {
+    key += std::to_string(text.size());
+    key += ':';
+    key += text;
+  }
+
+  std::unordered_map<std::string, std::vector<std::size_t>> rows_;  // the packed texts' rows, in fetch order
 };
 
 BackupRows SetPart(BackupRead read, KeyQuery query, ResultSet rows) {
