@@ -60,7 +60,11 @@ BackupOrder BackupReader::Read(const ClientDataSet& orders) {
         backup_.Connect();
         backup_.TraceAsRun(set_read.sql, set_read.params);
       }
-      return reader_.Read(order, &*ready);
+      BackupOrder read = reader_.Read(order, &*ready);
+      // Retired with the order, to be freed on the worker's thread that
+      // allocated them, as the rows are.
+      read.set_reads = std::move(ready->set_reads);
+      return read;
     }
   }
   // A set begins where the read ahead's do, every kSetOrders orders of the

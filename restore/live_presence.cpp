@@ -273,8 +273,8 @@ void LivePresence::ReadSet(std::span<const OrderKey> orders) {
 }
 
 void LivePresence::ReadOrderKeys() {
-  const std::string station = order_->AsText("ESTACAO");
-  const std::string number = order_->AsText("NPEDIDO");
+  const std::string& station = order_key_.first;
+  const std::string& number = order_key_.second;
   std::vector<SqlParam> params;
   for (const TableState& state : tables_) {
     if (state.first_slot == 0) continue;
@@ -319,7 +319,7 @@ bool LivePresence::Holds(const Table& table, const ClientDataSet& backup, Client
   // Only rows whose order key reads exactly as their order's: the order
   // query finds the live rows equal to the order's key.
   const bool by_order = state.first_slot != 0 && order_ != nullptr && !order_refused_ &&
-                        key[0] == order_->AsText("ESTACAO") && key[1] == order_->AsText("NPEDIDO");
+                        key[0] == order_key_.first && key[1] == order_key_.second;
   if (by_order) {
     if (!state.order_keys) ReadOrderKeys();
     if (!order_refused_) return state.order_keys->Contains(key);
