@@ -10,6 +10,7 @@
 #include "backup_order.h"
 #include "cell_values.h"
 #include "key_texts.h"
+#include "packed_keys.h"
 
 namespace vorlacim {
 namespace {
@@ -30,7 +31,7 @@ class RowsByKey {
     std::string key;
     for (std::size_t r = 0; r < set.rows.size(); ++r) {
       key.clear();
-      for (std::size_t column : columns) Pack(key, CellText(set.rows[r][column]));
+      for (std::size_t column : columns) AppendKeyText(key, CellText(set.rows[r][column]));
       rows_[key].push_back(r);
     }
   }
@@ -42,7 +43,7 @@ class RowsByKey {
     if (!complete_) return std::nullopt;
     ResultSet rows{set_.columns, {}};
     std::string key;
-    for (const std::string& text : texts) Pack(key, text);
+    for (const std::string& text : texts) AppendKeyText(key, text);
     if (const auto found = rows_.find(key); found != rows_.end()) {
       for (std::size_t r : found->second) {
         if (only_ask) {
@@ -58,13 +59,6 @@ class RowsByKey {
  private:
   ResultSet& set_;
   bool complete_ = false;
-  // Each text its length and bytes, so that no two lists of texts read alike.
-  static void Pack(std::string& key, const std::string& text) {
-    key += std::to_string(text.size());
-    key += ':';
-    key += text;
-  }
-
   std::unordered_map<std::string, std::vector<std::size_t>> rows_;  // the packed texts' rows, in fetch order
 };
 

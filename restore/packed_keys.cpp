@@ -22,12 +22,14 @@ std::size_t GetCount(const std::string& bytes, std::size_t& at) {
 
 }  // namespace
 
+void AppendKeyText(std::string& packed, std::string_view text) {
+  PutCount(packed, text.size());
+  packed += text;
+}
+
 void PackedKeys::Add(std::span<const std::string> key) {
   PutCount(bytes_, key.size());
-  for (const std::string& text : key) {
-    PutCount(bytes_, text.size());
-    bytes_ += text;
-  }
+  for (const std::string& text : key) AppendKeyText(bytes_, text);
   ++count_;
 }
 

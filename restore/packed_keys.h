@@ -3,8 +3,13 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vorlacim {
+
+// Appends `text` as its length and bytes: texts appended one after another
+// this way read back as the same list of texts and no other.
+void AppendKeyText(std::string& packed, std::string_view text);
 
 // The key texts of many rows in one buffer, each key its column count and
 // then each text's length and bytes: a year's orders are remembered with
