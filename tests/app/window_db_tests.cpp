@@ -239,13 +239,6 @@ void WindowDbTest::StatusTellsOfAStatementThatWaits() {
 // Alt+H opens the list of past runs during a run too; Enter on a run opens
 // its log and its sheet with the system's program (here a stand-in for
 // xdg-open that notes what it was given).
-namespace {
-std::string FileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-}  // namespace
-
 void WindowDbTest::HistoryListsTheRunsAndOpensTheChosenOne() {
   QApplication::setQuitOnLastWindowClosed(false);
   Pharmacy pharmacy("history-window");
@@ -316,8 +309,8 @@ void WindowDbTest::HistoryListsTheRunsAndOpensTheChosenOne() {
   const auto opens = [&](const std::function<void()>& choose, std::string& stem) {
     std::filesystem::remove(opened);
     choose();
-    QTRY_VERIFY(std::filesystem::exists(opened) && std::ranges::count(FileText(opened), '\n') == 2);
-    const std::string files = FileText(opened);
+    QTRY_VERIFY(std::filesystem::exists(opened) && std::ranges::count(ReadFileBytes(opened), '\n') == 2);
+    const std::string files = ReadFileBytes(opened);
     stem = std::filesystem::path(files.substr(0, files.find('\n'))).replace_extension().string();
     QVERIFY2(stem.starts_with(folder), files.c_str());
     for (const char* kind : {".txt\n", ".csv\n"}) {

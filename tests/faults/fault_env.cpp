@@ -26,16 +26,6 @@ namespace vorlacim::test {
 
 // ------------------------------------------------------------------ files
 
-std::string ReadFileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
 
 std::string RandomBytes(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -84,8 +74,6 @@ CliProcess::~CliProcess() {
     ::waitpid(pid_, nullptr, 0);
   }
 }
-
-void CliProcess::Signal(int signal_number) { ::kill(pid_, signal_number); }
 
 bool CliProcess::WaitForOutput(const std::function<bool(const std::string&)>& ready,
                                std::chrono::seconds limit) {

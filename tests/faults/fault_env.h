@@ -44,7 +44,6 @@ class CliProcess {
   bool WaitForError(const std::function<bool(const std::string&)>& ready, std::chrono::seconds limit);
   void Signal(int signal_number) const;
   CliResult Wait(std::chrono::seconds limit);
-  void Signal(int signal_number);
 
  private:
   bool WaitFor(const std::filesystem::path& file, const std::function<bool(const std::string&)>& ready,
@@ -55,8 +54,6 @@ class CliProcess {
   std::filesystem::path out_file_, err_file_;
 };
 
-std::string ReadFileBytes(const std::filesystem::path& file);
-void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
 std::string RandomBytes(std::size_t n, unsigned seed);
 std::string Utf8(const std::string& single_byte);  // run-log text as the CLI prints it
 

@@ -25,11 +25,6 @@ struct CliResult {
   std::string err;
 };
 
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs a program through the shell, its output going to files in `folder`;
 // `env` ("NAME=value ...", quoted as needed) goes before it.
 CliResult RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -41,7 +36,7 @@ CliResult RunProgram(const std::string& program, const std::vector<std::string>&
   command.append(" </dev/null >").append(ShellQuote(out_file.string()));
   command.append(" 2>").append(ShellQuote(err_file.string()));
   const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out_file), ReadFile(err_file)};
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out_file), ReadFileBytes(err_file)};
 }
 
 class CliTest : public RestoreFixture {
@@ -74,7 +69,7 @@ TEST_F(CliTest, CompletedRunPrintsTheLogAsUtf8AndSavesTheFile) {
   EXPECT_NE(r.out.find("  Restaurando o Componente ACIDO da fórmula 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  Procedimento concluído\n"), std::string::npos);
   EXPECT_NE(ErrorLogText().find(L1("  Procedimento concluído") + "\r\n"), std::string::npos);
-  const std::string traced = ReadFile(trace);
+  const std::string traced = ReadFileBytes(trace);
   EXPECT_NE(traced.find("-- BkpPed "), std::string::npos);
   EXPECT_NE(traced.find("-- NorbiquaDados "), std::string::npos);
   EXPECT_NE(traced.find("\nINSERT INTO PEDIDOS ("), std::string::npos);
@@ -111,7 +106,7 @@ TEST_F(CliTest, TraceFileIsTheOwnersAloneWhenNew) {
     int warnings = 0;
     for (auto at = r.err.find(warning); at != std::string::npos; at = r.err.find(warning, at + 1)) ++warnings;
     EXPECT_EQ(warnings, c.warned ? 1 : 0) << r.err;
-    const std::string traced = ReadFile(trace);
+    const std::string traced = ReadFileBytes(trace);
     EXPECT_EQ(traced.rfind("antes\n", 0) == 0, c.existing.has_value()) << "appended to";
     EXPECT_NE(traced.find("-- NorbiquaDados "), std::string::npos);
   }
@@ -315,7 +310,7 @@ TEST_F(CliTest, RefusesAPeriodItCannotRunAndTouchesNothing) {
   // Checked before the settings file is looked for.
   EXPECT_EQ(Cli({"--config", (scratch_->path() / "nao-existe.ini").string(), "xx", "xx"}).err,
             "vorlacim-cli: Data inicial inválida: xx" + hint + "\n");
-  EXPECT_EQ(ReadFile(log_file), "o log anterior");
+  EXPECT_EQ(ReadFileBytes(log_file), "o log anterior");
   EXPECT_TRUE(LiveInsertOrder().empty());
 }
 
@@ -333,8 +328,7 @@ TEST_F(CliTest, ReadsDatesAsTheWindowDoes) {
 // fault's explanation, and the counts so far never say nothing failed.
 TEST_F(CliTest, ShippedSettingsEndOnTheFaultsExplanation) {
   InsertTypicalOrder(LocalBackup());
-  std::ifstream shipped_file(VORLACIM_SHIPPED_SETTINGS, std::ios::binary);
-  const std::string shipped((std::istreambuf_iterator<char>(shipped_file)), std::istreambuf_iterator<char>());
+  const std::string shipped = ReadFileBytes(VORLACIM_SHIPPED_SETTINGS);
   ASSERT_FALSE(shipped.empty());
   struct Case {
     const char* what;
@@ -433,7 +427,7 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
       preview.err,
       "Resumo da simulação (nada foi gravado): 1 pedido, 1 entrega, 1 item, 1 fórmula e 1 componente seriam "
       "restaurados. Bancos de backup: 1 rastreado.\n");
-  EXPECT_EQ(ReadFile(json),
+  EXPECT_EQ(ReadFileBytes(json),
             "{\n  \"simulacao\": true,\n  \"concluida\": true,\n  \"interrompida\": false,\n  \"incompleta\": false,\n"
             "  \"outra_restauracao_nao_verificada\": false,\n"
             "  \"restaurados\": 5,\n  \"falhas\": 0,\n  \"recusados\": 0,\n  \"leituras_falhas\": 0,\n"
@@ -456,7 +450,7 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
       run.err,
       "Resumo: 1 pedido, 1 entrega, 1 item, 1 fórmula e 1 componente restaurados; nenhuma falha. Bancos de "
       "backup: 1 rastreado.\n");
-  EXPECT_NE(ReadFile(json).find("\"simulacao\": false,\n  \"concluida\": true,\n  \"interrompida\": false,\n"
+  EXPECT_NE(ReadFileBytes(json).find("\"simulacao\": false,\n  \"concluida\": true,\n  \"interrompida\": false,\n"
                                  "  \"incompleta\": false,\n  \"outra_restauracao_nao_verificada\": false,\n"
                                  "  \"restaurados\": 5,"),
             std::string::npos);
@@ -480,7 +474,7 @@ TEST_F(CliTest, SummaryGoesToStandardErrorAndFiguresToTheJsonFile) {
                     "backup: 1 rastreado.\n"),
       std::string::npos)
       << down.err;
-  EXPECT_NE(ReadFile(json).find("\"concluida\": false,"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(json).find("\"concluida\": false,"), std::string::npos);
 }
 
 // Another station holds order 01.4711's header in an open transaction: the
@@ -559,7 +553,7 @@ TEST_F(CliTest, RefusedRowsExitFiveWithTheClientsReasons) {
   EXPECT_NE(r.err.find("\n  INSERT recusado em PEDIFORM, pedido 01.4711 NFORMULA 1 em "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("truncation"), std::string::npos) << r.err;
 
-  const std::string figures = ReadFile(json);
+  const std::string figures = ReadFileBytes(json);
   EXPECT_NE(figures.find("\"incompleta\": true,"), std::string::npos) << figures;
   EXPECT_NE(figures.find("\"falhas\": 2,\n  \"recusados\": 2,"), std::string::npos) << figures;
   EXPECT_NE(figures.find("{\"tipo\": \"recusado\", \"banco\": \""), std::string::npos) << figures;
@@ -587,7 +581,7 @@ TEST_F(CliTest, BackupWhoseItemsLackAColumnCountsFailedReads) {
       << r.err;
   EXPECT_NE(r.err.find("\n  Leitura de ITENS falhou, pedido 01.4711 em "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("VALUNIT"), std::string::npos) << "the client's message names the column: " << r.err;
-  const std::string figures = ReadFile(json);
+  const std::string figures = ReadFileBytes(json);
   EXPECT_NE(figures.find("\"ITENS\": {\"restaurados\": 0, \"falhas\": 0, \"leituras_falhas\": 1}"), std::string::npos)
       << figures;
   EXPECT_NE(figures.find("\"tipo\": \"leitura_falhou\""), std::string::npos) << figures;

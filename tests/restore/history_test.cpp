@@ -96,7 +96,7 @@ TEST_F(HistoryTest, ARunLeavesItsLogAndASheetOfExactlyWhatTheLiveDatabaseReceive
   ASSERT_TRUE(run.outcome) << run.failure;
   ASSERT_EQ(run.outcome->history_problem, "");
   EXPECT_EQ(run.outcome->history_log.parent_path(), HistoryFolder());
-  EXPECT_EQ(FileBytes(run.outcome->history_log), ErrorLogText());
+  EXPECT_EQ(ReadFileBytes(run.outcome->history_log), ErrorLogText());
 
   const RecordSheet sheet = ReadRecordSheet(run.outcome->history_sheet);
   EXPECT_EQ(sheet.head.at("Período"), "01/02/24 a 15/02/24");
@@ -172,7 +172,7 @@ TEST_F(HistoryTest, StoppedAndFailedRunsLeaveTheirRecordAndOnlyRealRunsLeaveOne)
     if (p.order == 1) stop.request_stop();
   });
   ASSERT_TRUE(stopped.outcome) << stopped.failure;
-  EXPECT_EQ(FileBytes(stopped.outcome->history_log), ErrorLogText());
+  EXPECT_EQ(ReadFileBytes(stopped.outcome->history_log), ErrorLogText());
   const RecordSheet stopped_sheet = ReadRecordSheet(stopped.outcome->history_sheet);
   EXPECT_EQ(stopped_sheet.head.at("Resultado"), "interrompida pelo operador");
   EXPECT_EQ(SheetRows(stopped_sheet, RunEventKind::Restored), LiveRows());
@@ -187,7 +187,7 @@ TEST_F(HistoryTest, StoppedAndFailedRunsLeaveTheirRecordAndOnlyRealRunsLeaveOne)
   std::vector<PastRun> runs = ReadPastRuns(HistoryFolder());
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].outcome, RecordOutcome::Failed);
-  EXPECT_EQ(FileBytes(runs[0].log_file), JoinCrLf(failed.log));
+  EXPECT_EQ(ReadFileBytes(runs[0].log_file), JoinCrLf(failed.log));
   EXPECT_NE(ReadRecordSheet(runs[0].sheet_file).head.at(kHeadFailure), "");
   EXPECT_EQ(runs[1].outcome, RecordOutcome::Stopped);
   EXPECT_EQ(runs[1].restored, 1);
@@ -216,7 +216,7 @@ TEST_F(HistoryTest, ARefusedRunLeavesItsRecordToo) {
   const RecordSheet sheet = ReadRecordSheet(runs[0].sheet_file);
   EXPECT_EQ(Cp1252ToUtf8(sheet.head.at(kHeadFailure)), refused.failure);
   EXPECT_TRUE(sheet.lines.empty());
-  EXPECT_EQ(FileBytes(runs[0].log_file), "");
+  EXPECT_EQ(ReadFileBytes(runs[0].log_file), "");
 }
 
 // Where the program does not run on Windows, a history folder on a drive

@@ -28,11 +28,6 @@ using namespace std::chrono_literals;
 // ahead still has orders to read when it is.
 constexpr int kOrders = 1000;
 
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -106,13 +101,13 @@ class InterruptTest : public RestoreFixture {
       _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (OrdersNamed(ReadFile(out_file)).size() < 20 && std::chrono::steady_clock::now() < deadline) {
+    while (OrdersNamed(ReadFileBytes(out_file)).size() < 20 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(10ms);
     }
     for (int s : signals) kill(pid, s);
     int raw = 0;
     waitpid(pid, &raw, 0);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out_file), ReadFile(err_file)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out_file), ReadFileBytes(err_file)};
   }
 
   std::set<long> LiveOrders(const std::string& table) {
@@ -199,7 +194,7 @@ TEST_F(InterruptTest, AKilledRunLeavesItsRecordUpToItsLastWholeOrder) {
   }
 
   // The log as far as the sheet goes, and as it was shown.
-  const std::string log = ReadFile(runs[0].log_file);
+  const std::string log = ReadFileBytes(runs[0].log_file);
   EXPECT_TRUE(log.ends_with("\r\n"));
   EXPECT_EQ(OrdersNamed(log), orders);
   std::string shown;

@@ -75,11 +75,11 @@ TEST(RunLogTest, TheErrorLogFileHoldsEachEntryFollowedByCrLf) {
   }
   const std::filesystem::path file = dir.path() / "ErrosDoVorlacim.txt";
   WriteErrorLogFile(file, log);
-  EXPECT_EQ(test::FileBytes(file), expected);
+  EXPECT_EQ(test::ReadFileBytes(file), expected);
   // The log goes on after a write, as a run's does.
   log.Append("   ");
   WriteErrorLogFile(file, log);
-  EXPECT_EQ(test::FileBytes(file), expected + "   \r\n");
+  EXPECT_EQ(test::ReadFileBytes(file), expected + "   \r\n");
 }
 
 TEST(RunLogTest, LastWordsComeOnceAndCloseTheLogUntilItIsCleared) {

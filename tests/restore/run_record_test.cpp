@@ -128,7 +128,7 @@ TEST(RunRecordTest, WrittenAsTheRunGoesAndHeadedWithItsEndWhenItEnds) {
   log.Append("  Restaurando o pedido 01.4712.");
   record.Entries(log);
   record.Event(Restored("99"));
-  EXPECT_EQ(test::FileBytes(record.LogFile()), "Rastreando o BD X\r\n  Restaurando Item CREME do pedido 01.4711.\r\n"
+  EXPECT_EQ(test::ReadFileBytes(record.LogFile()), "Rastreando o BD X\r\n  Restaurando Item CREME do pedido 01.4711.\r\n"
                                          "Erro tentando abrir ItensBK\rselect 1\r\n");
   ReadSheet so_far = Read(record.SheetFile());
   EXPECT_EQ(so_far.head["Período"], "01/12/26 a 15/12/26");
@@ -150,7 +150,7 @@ TEST(RunRecordTest, WrittenAsTheRunGoesAndHeadedWithItsEndWhenItEnds) {
   ASSERT_EQ(record.Problem(), "");
   std::string joined;
   for (const std::string& entry : log.Entries()) joined += entry + "\r\n";
-  EXPECT_EQ(test::FileBytes(record.LogFile()), joined);
+  EXPECT_EQ(test::ReadFileBytes(record.LogFile()), joined);
   const ReadSheet whole = Read(record.SheetFile());
   EXPECT_EQ(whole.head.at("Fim"), "03/01/2027 12:16:10");
   EXPECT_EQ(whole.head.at("Resultado"), Latin1("concluída"));

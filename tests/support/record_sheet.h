@@ -7,24 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "csv_text.h"
 #include "run_history.h"
+#include "test_env.h"
 #include "text_encoding.h"
 
 namespace vorlacim::test {
-
-inline std::string FileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 struct RecordSheet {
   std::map<std::string, std::string> head;  // values as written (Windows-1252)
@@ -32,7 +24,7 @@ struct RecordSheet {
 };
 
 inline RecordSheet ReadRecordSheet(const std::filesystem::path& sheet) {
-  const auto records = ParseCsv(FileBytes(sheet));
+  const auto records = ParseCsv(ReadFileBytes(sheet));
   RecordSheet read;
   EXPECT_FALSE(records.empty()) << sheet;
   if (records.empty()) return read;

@@ -18,6 +18,10 @@ std::string ServerPassword();
 // User_Name and Password for the test server, on top of the defaults.
 ParamList ServerParams(ParamList base);
 
+// A file's bytes, and writing them, as they are (no line-end translation).
+std::string ReadFileBytes(const std::filesystem::path& file);
+void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
+
 // The period of two date fields' texts that CheckPeriod accepts; throws
 // std::invalid_argument with the problem's message for any other.
 Period PeriodOf(std::string_view first, std::string_view last);
