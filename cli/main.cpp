@@ -193,7 +193,7 @@ class LastWordsOfTheRun {
                     const std::function<vorlacim::RunSummary()>& so_far)
       : interrupts_(interrupts) {
     interrupts_.SetLastWords([&engine, preview, so_far] {
-      engine.Log().CloseWith({"   ", "  Procedimento interrompido pelo operador"});
+      engine.Log().CloseWith({std::string(vorlacim::kLogEndBlank), std::string(vorlacim::kLogStopped)});
       std::fflush(stdout);
       if (!preview) {
         try {

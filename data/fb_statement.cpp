@@ -15,8 +15,6 @@ namespace {
 constexpr int kInitialColumns = 64;
 // Room for this many parameters before a second describe of them.
 constexpr int kInitialParams = 8;
-// What the length field of a VARCHAR parameter can hold.
-constexpr std::size_t kMaxTextParam = 32765;
 
 unsigned short LengthField(const std::string& sql) {
   // 0 makes the client read up to the terminating zero, past 64 KB.

@@ -8,9 +8,6 @@
 namespace vorlacim {
 namespace {
 
-constexpr std::intptr_t kDsqlError = 335544569;  // isc_dsql_error, "Dynamic SQL Error"
-constexpr std::intptr_t kSqlError = 335544436;   // isc_sqlerr, "SQL error code = ..."
-
 // The server converts a bound value to its column before the statement runs
 // and wraps a failed conversion in a general "Dynamic SQL Error"; the
 // literal's assignment fails with the same codes without it. The refusal is
@@ -18,7 +15,7 @@ constexpr std::intptr_t kSqlError = 335544436;   // isc_sqlerr, "SQL error code 
 DatabaseError AsLiteralRefusal(const DatabaseError& error, const std::string& literal) {
   const std::vector<std::intptr_t>& codes = error.codes();
   const std::vector<std::string>& lines = error.lines();
-  if (codes.size() < 3 || codes[0] != kDsqlError || codes[1] != kSqlError || lines.size() < 3) {
+  if (codes.size() < 3 || codes[0] != isc_dsql_error || codes[1] != isc_sqlerr || lines.size() < 3) {
     return DatabaseError(error.call(), lines, error.gdscode(), error.sqlcode(), literal, codes);
   }
   std::vector<std::intptr_t> own(codes.begin() + 2, codes.end());

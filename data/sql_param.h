@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vorlacim {
+
+// The longest text a parameter carries: what the length field of a VARCHAR
+// parameter can hold.
+inline constexpr std::size_t kMaxTextParam = 32765;
 
 // The value of one parameter ("?") of a prepared statement. A text goes to the
 // server as the bytes given, in no character set of its own, exactly as a

@@ -6,8 +6,6 @@
 namespace vorlacim {
 namespace {
 
-// What a parameter can carry in its two-byte length field.
-constexpr std::size_t kMaxParameterText = 32765;
 // A scaled literal of at most this many digits always fits 64 bits.
 constexpr int kMaxExactDigits = 18;
 
@@ -146,9 +144,6 @@ std::string BuildInsert(const InsertTemplate& tmpl, std::span<const InsertValue>
   return sql;
 }
 
-std::string BuildInsert(const InsertTemplate& tmpl, const ClientDataSet& row) {
-  return BuildInsert(tmpl, RenderInsertValues(tmpl, row));
-}
 
 std::string ParameterisedInsert(const InsertTemplate& tmpl) {
   std::string sql = InsertHead(tmpl);
@@ -166,7 +161,7 @@ bool TravelsAsParameter(const InsertValue& value, unsigned dialect) {
     case SqlParam::Kind::Text:
       // A number's literal that fits no scaled parameter is kept as its text.
       if (!value.quoted) return false;
-      return param.text.size() <= kMaxParameterText && param.text.find('\0') == std::string::npos;
+      return param.text.size() <= kMaxTextParam && param.text.find('\0') == std::string::npos;
   }
   return false;
 }

@@ -50,7 +50,6 @@ std::vector<InsertValue> RenderInsertValues(const InsertTemplate& tmpl, const Cl
 
 // The literal INSERT of those values: the statement the run log shows.
 std::string BuildInsert(const InsertTemplate& tmpl, std::span<const InsertValue> values);
-std::string BuildInsert(const InsertTemplate& tmpl, const ClientDataSet& row);
 
 // The template's INSERT with one "?" per column, in the same column order.
 std::string ParameterisedInsert(const InsertTemplate& tmpl);

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <charconv>
-#include <cstdint>
 #include <unordered_map>
 #include <optional>
 #include <string>

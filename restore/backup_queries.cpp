@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
-#include <optional>
-#include <utility>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "key_ranges.h"
 #include "schema.h"
 #include "sql_render.h"
 
@@ -58,48 +58,24 @@ KeyQuery ByOrder(BackupRead read, std::string_view station, std::string_view ord
 
 }  // namespace
 
-namespace {
-
-// The lowest and the highest of `numbers` when they lie close together and
-// have as many digits each, so that they bound the same rows whether the
-// column compares them as numbers or as texts.
-std::optional<std::pair<std::string, std::string>> CloseRange(std::span<const std::string> numbers) {
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const std::string& text = numbers[i];
-    if (text.empty() || text.size() != numbers.front().size()) return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    low = i == 0 ? value : std::min(low, value);
-    high = i == 0 ? value : std::max(high, value);
-  }
-  if (numbers.empty() || high - low >= kRangeSpan) return std::nullopt;
-  const auto text_of = [&](std::uint64_t value) {
-    for (const std::string& text : numbers) {
-      if (std::stoull(text) == value) return text;
-    }
-    return std::string();
-  };
-  return std::make_pair(text_of(low), text_of(high));
-}
-
-}  // namespace
-
 KeyQuery SetQuery(BackupRead read, std::string_view station, std::span<const std::string> numbers) {
   const ReadTable t = TableRead(read);
   // Orders numbered close together: one walk of the key index for them
   // all; the rows of numbers between them that the set does not hold are
   // left unused.
-  if (const auto range = CloseRange(numbers)) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const std::string& number : numbers) keys.emplace_back(station, number);
+  const std::vector<KeyRange> ranges = KeyRanges(keys, kRangeSpan);
+  // A negative number is a range of its own but bounds no other: it is
+  // asked for by its key.
+  if (ranges.size() == 1 && !ranges[0].low.starts_with('-')) {
     return KeyQuery()
         .Sql(ByStation(read))
         .Quoted(station)
         .Sql(" AND " + std::string(t.order_column) + " BETWEEN ")
-        .Bare(range->first)
+        .Bare(ranges[0].low)
         .Sql(" AND ")
-        .Bare(range->second);
+        .Bare(ranges[0].high);
   }
   // One branch of both keys an order, so that the server finds each order
   // through the tables' key index (an IN list would walk the station's rows).

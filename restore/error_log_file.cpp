@@ -19,11 +19,6 @@ namespace {
 
 [[noreturn]] void Fail(const std::filesystem::path& file, int error) { Fail(file, FileErrorText(error)); }
 
-void RemoveQuietly(const std::filesystem::path& file) {
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-}
-
 }  // namespace
 
 void WriteErrorLogFile(const std::filesystem::path& file, const RunLog& log) {
@@ -59,8 +54,7 @@ void WriteErrorLogFile(const std::filesystem::path& file, const RunLog& log) {
   }
   if (const std::error_code ec = RenameReplacing(temporary, file)) {
     RemoveQuietly(temporary);
-    if (ec.category() == std::generic_category()) Fail(file, ec.value());
-    Fail(file, ec.message());
+    Fail(file, FileErrorText(ec));
   }
 }
 

@@ -83,4 +83,8 @@ std::string FileErrorText(int error) {
   return std::string(std::strerror(error)) + " (erro " + std::to_string(error) + ")";
 }
 
+std::string FileErrorText(const std::error_code& error) {
+  return error.category() == std::generic_category() ? FileErrorText(error.value()) : error.message();
+}
+
 }  // namespace vorlacim

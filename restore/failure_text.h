@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
 
 namespace vorlacim {
 
@@ -22,5 +23,8 @@ FailureText ExplainFailure(const std::exception& error);
 // Why a file could not be opened or written, from errno, in Portuguese for
 // the common causes; the system's own text, with the number, otherwise.
 std::string FileErrorText(int error);
+// The same for a file operation's error code: a system error's number, or
+// the code's own message.
+std::string FileErrorText(const std::error_code& error);
 
 }  // namespace vorlacim

@@ -42,4 +42,11 @@ bool SeekFromStart(std::FILE* file, std::int64_t offset);
 // Puts `from` in place of `to` in one step, replacing an existing `to`.
 std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Removes a file if it is there, whatever stands in the way: what is left
+// of a file that could not be finished.
+inline void RemoveQuietly(const std::filesystem::path& file) {
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
+
 }  // namespace vorlacim

@@ -126,7 +126,7 @@ std::optional<LiveOrderHeader> LivePresence::Header() {
   if (!header_query_) {
     header_query_.emplace(live_, "select NOME, DATAPEDIDO from PEDIDOS where ESTACAO = ? and NPEDIDO = ?");
   }
-  const SqlParam params[] = {SqlParam::Text(order_->AsText("ESTACAO")), SqlParam::Text(order_->AsText("NPEDIDO"))};
+  const SqlParam params[] = {SqlParam::Text(order_key_.first), SqlParam::Text(order_key_.second)};
   try {
     const ResultSet result = header_query_->Select(params);
     if (result.rows.empty()) return std::nullopt;
@@ -244,7 +244,6 @@ void LivePresence::ReadSet(std::span<const OrderKey> orders) {
       if (tables_[i].first_slot != 0) kept.keys[i].emplace();
     }
   }
-  std::vector<bool> header_found(plain.size(), false);
   for (const auto& row : result.rows) {
     const auto tag = row.at(0).integer;
     if (tag < 1 || tag > static_cast<std::int64_t>(kPresenceTables)) continue;
@@ -261,10 +260,9 @@ void LivePresence::ReadSet(std::span<const OrderKey> orders) {
           WithoutTrailingBlanks(key[1]) != plain[o]->second) {
         continue;
       }
-      if (table == 0 && header_slot_ != 0 && !header_found[o]) {
+      if (table == 0 && header_slot_ != 0 && !read[o].header) {
         const auto slot = static_cast<std::size_t>(header_slot_);
         read[o].header = HeaderOf(row.at(slot), row.at(slot + 1));
-        header_found[o] = true;
       }
       read[o].keys[table]->Add(key);
     }

@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 #include <map>
-#include <utility>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -130,8 +129,8 @@ class LivePresence {
   // The order query for the key ranges of a set's orders, in two sizes: a
   // set's stations mostly number their orders in runs, and the larger one
   // takes a range for each order.
-  static constexpr std::size_t kRangeForms = 2;
-  static constexpr std::array<std::size_t, kRangeForms> kRangeSlots{4, 16};
+  static constexpr std::array<std::size_t, 2> kRangeSlots{4, 16};
+  static constexpr std::size_t kRangeForms = kRangeSlots.size();
   std::array<std::optional<PreparedQuery>, kRangeForms> range_queries_;
   const ClientDataSet* order_ = nullptr;
   bool order_refused_ = false;  // the server refused the order query for this order

@@ -9,7 +9,6 @@
 
 #include "backup_queries.h"
 #include "backup_reader.h"
-#include "date_time.h"
 #include "error_log_file.h"
 #include "folder_probe.h"
 #include "path_map.h"
@@ -20,7 +19,6 @@
 #include "restorers.h"
 #include "run_marker.h"
 #include "schema.h"
-#include "sql_render.h"
 #include "stations_table.h"
 #include "text_encoding.h"
 
@@ -435,8 +433,8 @@ bool RestoreEngine::ScanBackups(const Period& period, const std::stop_token& sto
     if (stopped) break;
   }
 
-  log_.Append("   ");
-  log_.Append(stopped ? "  Procedimento interrompido pelo operador" : Latin1("  Procedimento concluído"));
+  log_.Append(std::string(kLogEndBlank));
+  log_.Append(stopped ? std::string(kLogStopped) : Latin1("  Procedimento concluído"));
   return stopped;
 }
 

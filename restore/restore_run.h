@@ -55,6 +55,11 @@ std::string WaitNotice(std::chrono::steady_clock::duration elapsed);
 // What the operator is told (UTF-8) when a stop was asked while a statement
 // has been waiting for more than two seconds: the run stops only when the
 // database answers. The command line adds what a second Ctrl+C does.
+// A run's log ends with a blank line and how the run ended; a run stopped
+// at once by a second interrupt ends the same.
+inline constexpr std::string_view kLogEndBlank = "   ";
+inline constexpr std::string_view kLogStopped = "  Procedimento interrompido pelo operador";
+
 inline constexpr const char* kStopWhileWaiting =
     "Interrompendo: aguardando o banco de dados concluir o comando atual.";
 

@@ -5,6 +5,7 @@
 
 #include "csv_text.h"
 #include "failure_text.h"
+#include "file_system.h"
 #include "platform.h"
 #include "run_history.h"
 #include "text_encoding.h"
@@ -20,11 +21,6 @@ namespace {
 std::string TwoFields(const char* name, const std::string& value) {
   const std::array<std::string, 2> fields = {Latin1(name), value};
   return CsvLine(fields);
-}
-
-void RemoveQuietly(const std::filesystem::path& file) {
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
 }
 
 }  // namespace
@@ -66,7 +62,7 @@ RunRecord::RunRecord(const std::filesystem::path& folder, RecordHead head) : hea
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    Fail(folder, ec.category() == std::generic_category() ? FileErrorText(ec.value()) : ec.message());
+    Fail(folder, FileErrorText(ec));
     return;
   }
   // A second record started in the same second on this machine gets a number.
@@ -188,7 +184,7 @@ void RunRecord::RewriteHead(const RecordEnd& end) {
     }
   }
   if (const std::error_code ec = RenameReplacing(temporary, sheet_file_)) {
-    Fail(sheet_file_, ec.category() == std::generic_category() ? FileErrorText(ec.value()) : ec.message());
+    Fail(sheet_file_, FileErrorText(ec));
     RemoveQuietly(temporary);
   }
 }

@@ -40,7 +40,6 @@ class HistoryList {
   // The engine's history folder; one the drive map does not place is told
   // by Heading() instead of a list.
   void SetFolderOf(const RestoreEngine& engine);
-  const std::filesystem::path& Folder() const { return folder_; }
 
   // Reads the folder again. While `run_going`, the newest record without an
   // end is the run in progress; any other such record is a run whose

@@ -67,11 +67,8 @@ Update RestoreForm::Press() {
   mode_ = preview_ ? RunMode::Preview : RunMode::Restore;
   // The run starts by clearing its own log; the pane follows it.
   update.clear_pane = true;
-  summary_.clear();
+  ClearLastRun();
   details_.clear();
-  last_counts_ = RunSummary{};
-  progress_ = 0;
-  waiting_.reset();
   status_ = StartText(mode_, first_.FieldText(), last_.FieldText());
   worker_->Start(std::get<Period>(checked), mode_);
   state_ = RunState::Running;
@@ -80,12 +77,16 @@ Update RestoreForm::Press() {
 
 // Nothing of the last run stays in view beside a refusal: it would read as
 // this period's outcome.
-void RestoreForm::Refuse(const PeriodProblem& problem, Update& update) {
-  update.clear_pane = true;
+void RestoreForm::ClearLastRun() {
   summary_.clear();
   last_counts_ = RunSummary{};
   progress_ = 0;
   waiting_.reset();
+}
+
+void RestoreForm::Refuse(const PeriodProblem& problem, Update& update) {
+  update.clear_pane = true;
+  ClearLastRun();
   status_.clear();
   refusal_ = Refusal{problem.field, Date(problem.field).Edits(),
                      {{SummaryPiece{SummaryPiece::Look::Alarm, problem.message}}}};

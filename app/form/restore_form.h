@@ -124,6 +124,8 @@ class RestoreForm {
 
  private:
   void Refuse(const PeriodProblem& problem, Update& update);
+  // What the last run left in view: its summary, counts, progress and wait.
+  void ClearLastRun();
   void TakeEnding(RunEnding& ending, Update& update);
   void EndRun(Update& update, bool completed);
   void RequestStop(RunState next);

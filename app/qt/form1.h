@@ -42,7 +42,6 @@ class TForm1 : public QMainWindow, private form::FormView {
   DateField* medt2() const { return medt2_; }
   QPushButton* btn1() const { return btn1_; }
   QCheckBox* chk1() const { return chk1_; }
-  QPushButton* btnHistory() const { return btn_history_; }
   HistoryWindow* History() const { return history_; }  // null until first opened
 
  public slots:

@@ -783,10 +783,10 @@ void MainWindow::PaintSummary(HDC dc, RECT area) {
   SelectObject(dc, old);
 }
 
-// The captions in their colours (restore navy, Sair red) over the system's
-// own button.
 void MainWindow::ShowHistory(const form::HistoryList& list) { history_.Show(hwnd_, list, ui_font_, dpi_); }
 
+// The captions in their colours (restore navy, Sair red) over the system's
+// own button.
 void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT area = item.rcItem;

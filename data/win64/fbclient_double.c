@@ -68,16 +68,6 @@ ISC_LONG ISC_EXPORT isc_sqlcode(const ISC_STATUS* status) {
   return status[0] == isc_arg_gds && status[1] == IO_ERROR ? -902 : -904;
 }
 
-ISC_STATUS ISC_EXPORT isc_database_info(ISC_STATUS* s, isc_db_handle* db, short items_length, const ISC_SCHAR* items,
-                                        short buffer_length, ISC_SCHAR* buffer) {
-  (void)db;
-  (void)items_length;
-  (void)items;
-  (void)buffer_length;
-  (void)buffer;
-  return Fail(s, BAD_HANDLE);
-}
-
 ISC_STATUS ISC_EXPORT isc_detach_database(ISC_STATUS* s, isc_db_handle* db) {
   *db = 0;
   s[0] = isc_arg_gds;

@@ -498,7 +498,6 @@ TEST_F(RestoreFormTest, CloseQuestionAnsweredNaoLeavesTheRunGoing) {
   EXPECT_FALSE(form.Polling());
 }
 
-// The list of past runs opens during a run as well, and the run goes on.
 // A history folder that could not be written: the run completed, and the
 // summary says so once, in red, under the counts.
 TEST_F(RestoreFormTest, ARecordNotKeptIsToldOnceInTheSummary) {
@@ -512,6 +511,7 @@ TEST_F(RestoreFormTest, ARecordNotKeptIsToldOnceInTheSummary) {
   EXPECT_EQ(form.Status().rfind("Restauração concluída", 0), 0u) << form.Status();
 }
 
+// The list of past runs opens during a run as well, and the run goes on.
 TEST_F(RestoreFormTest, HistoryOpensDuringARunAndTheRunGoesOn) {
   StartHeld();
   RecordingView view(false);

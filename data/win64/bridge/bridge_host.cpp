@@ -321,16 +321,6 @@ void Serve(Reader& in, Writer& out) {
       WriteTm(out, parts);
       return;
     }
-    case Call::DatabaseInfo: {
-      isc_db_handle db = in.Number<std::uint32_t>();
-      const std::string items = in.Bytes();
-      std::string buffer(in.Number<std::uint16_t>(), '\0');
-      const ISC_STATUS rc = isc_database_info(status, &db, static_cast<short>(items.size()), items.data(),
-                                              static_cast<short>(buffer.size()), buffer.data());
-      Answer(out, rc, status);
-      out.Bytes(buffer);
-      return;
-    }
     case Call::ShutdownCallback: {
       // The program's callback cannot be called across; the one data/
       // registers refuses a shutdown asked for by a signal, and so does

@@ -42,7 +42,6 @@ enum class Call : std::uint8_t {
   DecodeDate,
   DecodeTime,
   ShutdownCallback,
-  DatabaseInfo,
 };
 
 class Writer {

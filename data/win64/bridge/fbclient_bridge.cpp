@@ -236,19 +236,6 @@ static ISC_STATUS OnHandle(Call call, ISC_STATUS* status, FB_API_HANDLE* handle)
   return Exchange(status, out, [&](Reader& in) { *handle = Handle(in.Number<std::uint32_t>()); });
 }
 
-__declspec(dllexport) ISC_STATUS ISC_EXPORT isc_database_info(ISC_STATUS* status, isc_db_handle* db, short items_length,
-                                                               const ISC_SCHAR* items, short buffer_length,
-                                                               ISC_SCHAR* buffer) {
-  Writer out = Request(Call::DatabaseInfo);
-  out.Number<std::uint32_t>(Wire(*db));
-  out.Bytes(std::string_view(items, static_cast<std::size_t>(items_length > 0 ? items_length : 0)));
-  out.Number<std::uint16_t>(static_cast<std::uint16_t>(buffer_length > 0 ? buffer_length : 0));
-  return Exchange(status, out, [&](Reader& in) {
-    const std::string answer = in.Bytes();
-    std::memcpy(buffer, answer.data(), std::min<std::size_t>(answer.size(), static_cast<std::size_t>(buffer_length)));
-  });
-}
-
 __declspec(dllexport) ISC_STATUS ISC_EXPORT isc_detach_database(ISC_STATUS* status, isc_db_handle* db) {
   return OnHandle(Call::Detach, status, db);
 }
