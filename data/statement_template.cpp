@@ -71,7 +71,7 @@ InsertValue Render(const ClientDataSet& row, const TemplateColumn& c, int curren
     case Rendering::Text: {
       std::string text = row.AsText(c.lookup);
       std::string literal = AsSqlText(text);
-      return {std::move(literal), true, SqlParam::Text(text)};
+      return {std::move(literal), true, {SqlParam::Kind::Text, std::move(text), 0, 0}};
     }
     case Rendering::CleanText: return Quoted(AsSqlCleanText(row.AsText(c.lookup)));
     case Rendering::Int: {

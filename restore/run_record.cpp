@@ -105,6 +105,7 @@ void RunRecord::Entries(const RunLog& log) {
 }
 
 void RunRecord::Event(const RunEvent& event) {
+  if (!problem_.empty()) return;
   const std::array<std::string, kRecordColumns> fields = {
       event.backup,
       event.table != nullptr ? std::string(event.table->name) : std::string(),
@@ -118,12 +119,8 @@ void RunRecord::Event(const RunEvent& event) {
       Latin1(event.reason.explanation),
       Latin1(event.reason.message),
   };
-  Line(fields);
-}
-
-void RunRecord::Line(std::span<const std::string> fields) {
-  if (!problem_.empty()) return;
-  ++(fields[kRecordOutcomeColumn] == Latin1(kRestoredName) ? counts_.restored : counts_.failures);
+  // Only a restored row's outcome reads kRestoredName.
+  ++(event.kind == RunEventKind::Restored ? counts_.restored : counts_.failures);
   pending_sheet_ += CsvLine(fields);
 }
 

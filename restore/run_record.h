@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,7 +85,6 @@ class RunRecord {
   const std::filesystem::path& SheetFile() const { return sheet_file_; }
 
  private:
-  void Line(std::span<const std::string> fields);
   void Fail(const std::filesystem::path& file, const std::string& reason);
   void Write(std::FILE* out, std::string& pending, const std::filesystem::path& file);
   void RewriteHead(const RecordEnd& end);
