@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "csv_text.h"
+#include "file_bytes.h"
 #include "run_history.h"
-#include "test_env.h"
 #include "text_encoding.h"
 
 namespace vorlacim::test {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "connection.h"
+#include "file_bytes.h"
 #include "param_list.h"
 #include "period_check.h"
 
@@ -17,10 +18,6 @@ std::string ServerHost();
 std::string ServerPassword();
 // User_Name and Password for the test server, on top of the defaults.
 ParamList ServerParams(ParamList base);
-
-// A file's bytes, and writing them, as they are (no line-end translation).
-std::string ReadFileBytes(const std::filesystem::path& file);
-void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // The period of two date fields' texts that CheckPeriod accepts; throws
 // std::invalid_argument with the problem's message for any other.
